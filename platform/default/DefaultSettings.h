@@ -1,0 +1,41 @@
+#ifndef VORN_PLATFORM_DEFAULT_SETTINGS_H_
+#define VORN_PLATFORM_DEFAULT_SETTINGS_H_
+
+// Loading of the default settings service in
+// libProductResourceIDConvertPlatform. A host that links its own settings
+// service does not use this header.
+//
+// Settings come from an XML file. A key is the path of nested elements from
+// the root element, so "/vorn/eam/dn_separator" names the text of
+//   <vorn><eam><dn_separator>;</dn_separator></eam></vorn>
+// The value is the element's text exactly as written: nothing is trimmed,
+// and an empty element gives the empty string.
+
+#include <string>
+
+#include "PlatformExport.h"
+
+namespace vORNSetting {
+namespace default_settings {
+
+// Codes of Setting::getParamValue besides 0 (found).
+constexpr int kKeyNotFound = 1;
+constexpr int kNothingLoaded = 2;
+
+// Reads and parses the XML file at `path` and makes it the source of every
+// later lookup. On failure returns false, sets `error` to a message that
+// names the file and the reason (for malformed XML also the line and
+// column), and keeps whatever was loaded before.
+VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
+
+// Same as loadFile for XML already in memory; `origin` names it in errors.
+VORN_PLATFORM_API bool loadText(const std::string& xml, const std::string& origin,
+                                std::string& error);
+
+// Forgets the loaded settings: every lookup then returns kNothingLoaded.
+VORN_PLATFORM_API void unload();
+
+}  // namespace default_settings
+}  // namespace vORNSetting
+
+#endif  // VORN_PLATFORM_DEFAULT_SETTINGS_H_

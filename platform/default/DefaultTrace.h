@@ -1,0 +1,47 @@
+#ifndef VORN_PLATFORM_DEFAULT_TRACE_H_
+#define VORN_PLATFORM_DEFAULT_TRACE_H_
+
+// Configuration of the default trace service in
+// libProductResourceIDConvertPlatform. A host that links its own trace
+// service does not use this header.
+//
+// Records are single lines:
+//   2026-12-22T16:10:12.123456Z L5 M1 T4242 <body>
+// (UTC time stamp, level, module, kernel thread id, body). Control characters
+// and invalid UTF-8 in the body are escaped, so one record is always exactly
+// one line. Nothing is written until a threshold is set.
+
+#include <initializer_list>
+#include <string>
+
+#include "PlatformExport.h"
+
+namespace vORNcommon {
+namespace default_trace {
+
+// Threshold that disables every record (the initial state).
+constexpr int kOff = 0;
+
+// Records of `level` and above pass; kOff (or any level above 5 that no
+// record reaches) turns tracing off. Levels below 1 other than kOff are
+// treated as 1.
+VORN_PLATFORM_API void setThreshold(int level);
+VORN_PLATFORM_API int threshold();
+
+// Module filter. By default every module passes. Modules 0..62 can be chosen
+// one by one; the modules from 63 up share one switch.
+VORN_PLATFORM_API void enableAllModules();
+VORN_PLATFORM_API void enableOnlyModules(std::initializer_list<int> modules);
+
+// Writes records to standard error (the initial destination).
+VORN_PLATFORM_API void writeToStderr();
+
+// Appends records to the file at `path`, creating it if needed. On failure
+// returns false, sets `error` to a message that names the file and the
+// reason, and keeps the previous destination.
+VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
+
+}  // namespace default_trace
+}  // namespace vORNcommon
+
+#endif  // VORN_PLATFORM_DEFAULT_TRACE_H_

@@ -1,0 +1,60 @@
+// Device ID <-> DN.
+
+#include <cstdint>
+
+#include <ace/OS_NS_stdio.h>
+
+#include "DeviceIdClasses.h"
+#include "DnText.h"
+#include "ProductResourceIDConvert.h"
+#include "Trace.h"
+
+namespace vORNsac {
+
+int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strFdn) {
+  strFdn.clear();
+  char text[21] = {};
+  // The ID is written as a signed 32-bit number (IDs from 2^31 up come out
+  // negative), also where long has 64 bits.
+  const long signedId = static_cast<std::int32_t>(devId);
+  ACE_OS::snprintf(text, 20, deviceIdFormat(devId), signedId);
+  strFdn.assign(text);
+  return 0;
+}
+
+int ProductResourceIDConvert::AdpDevID2ResDN(const unsigned int& devId, std::string& strResDN) {
+  strResDN.clear();
+  AdpDevID2FDN(devId, strResDN);
+  return 0;
+}
+
+int ProductResourceIDConvert::AdpResDN2DevID(const std::string& strResDN, unsigned int& devId) {
+  // Only the first component counts, so only it is read: nothing is copied
+  // and the components after it cost nothing.
+  std::optional<std::uint32_t> id;
+  if (const auto component = dn::firstComponent(strResDN, m_strNEDNSeparator)) {
+    const std::size_t equals = component->find('=');
+    if (equals != std::string_view::npos)
+      id = dn::parseDeviceIdNumber(component->substr(equals + 1));
+  }
+  if (!id) {
+    trace::message(trace::kError, L"AdpResDN2DevID: get DevID failed! strResDN(%s)",
+                   [&] { return std::make_tuple(strResDN.c_str()); });
+    devId = 0;
+    return -1;
+  }
+  devId = *id;
+  return 0;
+}
+
+int ProductResourceIDConvert::AdpFDN2DevID(const std::string& strFdn, unsigned int& devId) {
+  devId = 0;
+  const int code = AdpResDN2DevID(strFdn, devId);
+  if (code == 0) return 0;
+  trace::message(trace::kError,
+                 L"ProductResourceIDConvert::AdpFDN2DevID return error, strFdn=%s, iRet=%d",
+                 [&] { return std::make_tuple(strFdn.c_str(), code); });
+  return -1;
+}
+
+}  // namespace vORNsac

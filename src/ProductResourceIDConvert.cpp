@@ -1,0 +1,132 @@
+// The converter's frame: its static state, creation on first use, start-up
+// and tear-down.
+
+#include "ProductResourceIDConvert.h"
+
+#include <atomic>
+
+#include <ace/Guard_T.h>
+
+#include "Trace.h"
+
+#if defined(PRIDC_HAVE_TAO)
+// The header's own file-scope initialiser runs TAO_POA_Initializer::init()
+// when the library is loaded and keeps its result. It is included before
+// m_mutex is defined, so it runs first.
+#include <tao/PortableServer/PortableServer.h>
+#endif
+
+namespace vORNsac {
+
+// Identifies a build: `strings libProductResourceIDConvert.so` shows it.
+// Writable and marked used so that neither compiler nor linker drops it.
+[[gnu::used]] char productResourceIdConvertVersionBanner[] =
+    "@(#)ProductResourceIDConvert " PRIDC_VERSION_STRING " build " PRIDC_BUILD_VERSION
+    " compiled " __DATE__ " " __TIME__;
+
+ProductResourceIDConvert* ProductResourceIDConvert::_instance = nullptr;
+ACE_Thread_Mutex ProductResourceIDConvert::m_mutex;
+
+namespace {
+
+// Whether the process's converter has read its parameters. It belongs to the
+// process, not to an object: destroy() clears it for the next instance().
+std::atomic<bool> isInit{false};
+
+// _instance is exported as a plain pointer, so it cannot be a std::atomic.
+// Every access goes through these: a reader that sees a pointer also sees the
+// object that was finished before it was published.
+template <typename T>
+T* acquireLoad(T* const& slot) {
+  return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+}
+
+template <typename T>
+void releaseStore(T*& slot, T* value) {
+  __atomic_store_n(&slot, value, __ATOMIC_RELEASE);
+}
+
+}  // namespace
+
+ProductResourceIDConvert::ProductResourceIDConvert() {
+  vORNcommon::FuncTraceWrapper scope(trace::kModule,
+                                     "ProductResourceIDConvert, ProductResourceIDConvert()");
+}
+
+ProductResourceIDConvert::~ProductResourceIDConvert() {
+  vORNcommon::FuncTraceWrapper scope(trace::kModule,
+                                     "ProductResourceIDConvert, ~ProductResourceIDConvert()");
+}
+
+ProductResourceIDConvert::ProductResourceIDConvert(const ProductResourceIDConvert&) = default;
+
+ProductResourceIDConvert& ProductResourceIDConvert::operator=(const ProductResourceIDConvert&) =
+    default;
+
+ProductResourceIDConvert* ProductResourceIDConvert::instance() {
+  vORNcommon::FuncTraceWrapper scope(trace::kModule, "ProductResourceIDConvert, instance()");
+
+  if (ProductResourceIDConvert* ready = acquireLoad(_instance)) return ready;
+
+  ACE_Guard<ACE_Thread_Mutex> guard(m_mutex);
+  if (!guard.locked()) {
+    // Creating the object unlocked could publish two of them; fail instead.
+    trace::message(trace::kError,
+                   L"ProductResourceIDConvert::instance acquire m_mutex failed! _instance(null)");
+    return nullptr;
+  }
+  if (ProductResourceIDConvert* ready = acquireLoad(_instance)) return ready;
+
+  // Frees the new object unless it is published, also when initialize()
+  // throws. (The destructor is private, so no std::unique_ptr.)
+  struct Unpublished {
+    ProductResourceIDConvert* object;
+    ~Unpublished() { delete object; }
+  } fresh{new ProductResourceIDConvert};
+
+  if (fresh.object->initialize(nullptr) == 0) {
+    releaseStore(_instance, fresh.object);
+    fresh.object = nullptr;
+  }
+  return _instance;
+}
+
+void ProductResourceIDConvert::destroy() {
+  vORNcommon::FuncTraceWrapper scope(trace::kModule, "ProductResourceIDConvert, destroy()");
+
+  // Always under the lock, isInit included: a destroy() that cleared isInit
+  // while a first instance() was initialising could otherwise let the next
+  // object skip reading its parameters.
+  ACE_Guard<ACE_Thread_Mutex> guard(m_mutex);
+  if (!guard.locked()) {
+    trace::message(trace::kError,
+                   L"ProductResourceIDConvert::destroy acquire m_mutex failed! object kept");
+    return;
+  }
+  ProductResourceIDConvert* doomed = acquireLoad(_instance);
+  // Unpublish before deleting, so that instance() never hands out the
+  // pointer of an object that is being destroyed.
+  releaseStore(_instance, static_cast<ProductResourceIDConvert*>(nullptr));
+  delete doomed;
+  isInit.store(false);
+}
+
+long ProductResourceIDConvert::initialize(void* /*arg*/) {
+  if (isInit.load()) {
+    trace::message(trace::kError,
+                   L"@@@ProductResourceIDConvert::initialize return 0 for isInit = true");
+    return 0;
+  }
+  const int code = GetNEParameterFromXml();
+  trace::message(trace::kSummary, L"ProductResourceIDConvert, GetNEParameterFromXml()! return %d",
+                 [code] { return std::make_tuple(code); });
+  isInit.store(true);
+  return 0;
+}
+
+long ProductResourceIDConvert::finalize() {
+  vORNcommon::FuncTraceWrapper scope(trace::kModule, "ProductResourceIDConvert, finalize()");
+  return 0;
+}
+
+}  // namespace vORNsac

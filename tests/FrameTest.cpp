@@ -1,0 +1,252 @@
+// The converter's lifecycle and parameters, seen through the services a host
+// links.
+
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConverterFixture.h"
+
+namespace {
+
+using recording::enter;
+using recording::exit;
+using recording::message;
+using vORNsac::ProductResourceIDConvert;
+
+constexpr const char* kSeparatorKey = "/vorn/eam/dn_separator";
+constexpr const char* kLocalNMKey = "/vorn/eam/dn_localne";
+const std::vector<std::string> kBothLookups = {kSeparatorKey, kLocalNMKey};
+
+const char* const kInstance = "ProductResourceIDConvert, instance()";
+const char* const kDestroy = "ProductResourceIDConvert, destroy()";
+const char* const kFinalize = "ProductResourceIDConvert, finalize()";
+const char* const kConstructor = "ProductResourceIDConvert, ProductResourceIDConvert()";
+const char* const kDestructor = "ProductResourceIDConvert, ~ProductResourceIDConvert()";
+
+// A converter outside the singleton, made with the public copy constructor.
+// Its destructor is private, so it lives in static storage and is never
+// destroyed.
+ProductResourceIDConvert& copyOf(const ProductResourceIDConvert& original) {
+  alignas(ProductResourceIDConvert) static unsigned char storage[sizeof(ProductResourceIDConvert)];
+  return *new (storage) ProductResourceIDConvert(original);
+}
+
+using FrameTest = ConverterTest;
+
+TEST_F(FrameTest, FirstInstanceCreatesReadsAndTraces) {
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  ASSERT_NE(converter, nullptr);
+
+  EXPECT_EQ(recording::lookups(), kBothLookups);
+  const std::vector<recording::Record> expected = {
+      enter(kInstance),
+      enter(kConstructor),
+      exit(kConstructor),
+      message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = ,, iRet=7"),
+      message(3, "GetNEParameterFromXml :  m_strLocalNM = OS=1, iRet=7"),
+      message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 7"),
+      exit(kInstance),
+  };
+  EXPECT_EQ(recording::records(), expected) << recording::describe(recording::records());
+  EXPECT_EQ(converter->GetNEDNSeparator(), ",");
+  EXPECT_EQ(converter->GetLocalNM(), "OS=1");
+}
+
+TEST_F(FrameTest, LaterInstancesReturnTheSameObjectWithoutReading) {
+  ProductResourceIDConvert* first = ProductResourceIDConvert::instance();
+  recording::clearRecords();
+
+  EXPECT_EQ(ProductResourceIDConvert::instance(), first);
+  EXPECT_EQ(recording::lookups(), kBothLookups);
+  EXPECT_EQ(recording::records(),
+            (std::vector<recording::Record>{enter(kInstance), exit(kInstance)}));
+}
+
+TEST_F(FrameTest, ConfiguredParametersReplaceTheDefaults) {
+  recording::setSetting(kSeparatorKey, ";");
+  recording::setSetting(kLocalNMKey, "OS=7");
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+
+  EXPECT_EQ(converter->GetNEDNSeparator(), ";");
+  EXPECT_EQ(converter->GetLocalNM(), "OS=7");
+  const std::vector<recording::Record> expected = {
+      message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = ;, iRet=0"),
+      message(3, "GetNEParameterFromXml :  m_strLocalNM = OS=7, iRet=0"),
+      message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 0"),
+  };
+  EXPECT_EQ(recording::messages(), expected);
+}
+
+TEST_F(FrameTest, AnEmptyConfiguredSeparatorIsKept) {
+  recording::setSetting(kSeparatorKey, "");
+  EXPECT_EQ(ProductResourceIDConvert::instance()->GetNEDNSeparator(), "");
+}
+
+TEST_F(FrameTest, GettersReturnCopies) {
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  std::string separator = converter->GetNEDNSeparator();
+  std::string localNM = converter->GetLocalNM();
+  separator += "changed";
+  localNM.clear();
+  EXPECT_EQ(converter->GetNEDNSeparator(), ",");
+  EXPECT_EQ(converter->GetLocalNM(), "OS=1");
+}
+
+TEST_F(FrameTest, RepeatedInitializeOnlyWritesTheNotice) {
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  recording::clearRecords();
+
+  EXPECT_EQ(converter->initialize(nullptr), 0);
+  EXPECT_EQ(recording::lookups(), kBothLookups);
+  EXPECT_EQ(recording::records(),
+            (std::vector<recording::Record>{
+                message(5, "@@@ProductResourceIDConvert::initialize return 0 for isInit = true")}));
+}
+
+TEST_F(FrameTest, FinalizeOnlyTracesAndLeavesTheObjectUsable) {
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  recording::clearRecords();
+
+  EXPECT_EQ(converter->finalize(), 0);
+  EXPECT_EQ(recording::records(),
+            (std::vector<recording::Record>{enter(kFinalize), exit(kFinalize)}));
+  EXPECT_EQ(ProductResourceIDConvert::instance(), converter);
+  std::string fdn;
+  EXPECT_EQ(converter->AdpDevID2FDN(42, fdn), 0);
+  EXPECT_EQ(fdn, "NE=42");
+  EXPECT_EQ(converter->initialize(nullptr), 0);  // still initialised
+  EXPECT_EQ(recording::lookups(), kBothLookups);
+}
+
+TEST_F(FrameTest, DestroyDeletesAndTheNextInstanceStartsAfresh) {
+  ProductResourceIDConvert::instance();
+  recording::clearRecords();
+
+  ProductResourceIDConvert::destroy();
+  const std::vector<recording::Record> expected = {enter(kDestroy), enter(kDestructor),
+                                                   exit(kDestructor), exit(kDestroy)};
+  EXPECT_EQ(recording::records(), expected) << recording::describe(recording::records());
+
+  recording::setSetting(kSeparatorKey, "/");
+  ProductResourceIDConvert* fresh = ProductResourceIDConvert::instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(recording::lookups(),
+            (std::vector<std::string>{kSeparatorKey, kLocalNMKey, kSeparatorKey, kLocalNMKey}));
+  EXPECT_EQ(fresh->GetNEDNSeparator(), "/");
+}
+
+TEST_F(FrameTest, DestroyWithoutAnObjectClearsTheProcessFlag) {
+  ProductResourceIDConvert& copy = copyOf(*ProductResourceIDConvert::instance());
+  ProductResourceIDConvert::destroy();
+  copy.initialize(nullptr);  // the flag is the process's: the copy reads
+  ASSERT_EQ(recording::lookups().size(), 4u);
+  recording::clearRecords();
+
+  ProductResourceIDConvert::destroy();
+  EXPECT_EQ(recording::records(),
+            (std::vector<recording::Record>{enter(kDestroy), exit(kDestroy)}));
+  copy.initialize(nullptr);
+  EXPECT_EQ(recording::lookups().size(), 6u);
+}
+
+TEST_F(FrameTest, CopiesAreMemberwiseAndSilent) {
+  recording::setSetting(kSeparatorKey, "#");
+  recording::setSetting(kLocalNMKey, "OS=9");
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  recording::clearRecords();
+
+  ProductResourceIDConvert& copy = copyOf(*converter);
+  EXPECT_EQ(copy.GetNEDNSeparator(), "#");
+  EXPECT_EQ(copy.GetLocalNM(), "OS=9");
+  unsigned int id = 0;
+  EXPECT_EQ(copy.AdpResDN2DevID("NE=5#SH=1", id), 0);
+  EXPECT_EQ(id, 5u);
+
+  ProductResourceIDConvert::destroy();
+  recording::reset();
+  ProductResourceIDConvert* other = ProductResourceIDConvert::instance();  // defaults
+  copy = *other;
+  EXPECT_EQ(copy.GetNEDNSeparator(), ",");
+  EXPECT_EQ(copy.GetLocalNM(), "OS=1");
+  EXPECT_EQ(ProductResourceIDConvert::instance(), other);
+  recording::clearRecords();
+  copy = *other;
+  EXPECT_TRUE(recording::records().empty());
+}
+
+TEST_F(FrameTest, ConcurrentFirstCallsShareOneObjectAndOneRead) {
+  constexpr int kThreads = 16;
+  std::vector<ProductResourceIDConvert*> seen(kThreads, nullptr);
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) std::this_thread::yield();
+      seen[i] = ProductResourceIDConvert::instance();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+
+  ASSERT_NE(seen[0], nullptr);
+  for (ProductResourceIDConvert* p : seen) EXPECT_EQ(p, seen[0]);
+  EXPECT_EQ(recording::lookups(), kBothLookups);
+  int constructed = 0;
+  for (const recording::Record& r : recording::records()) {
+    constructed += r.kind == recording::Record::kEnter && r.text == kConstructor;
+  }
+  EXPECT_EQ(constructed, 1);
+}
+
+// A settings service that throws: the exception reaches the caller, the half
+// made object is freed, nothing is published, and the lock is free again.
+class ThrowingSettingsTest : public ConverterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ThrowingSettingsTest, InstanceThrowsAndTheNextCallWorks) {
+  recording::throwOnLookup(GetParam());
+  EXPECT_THROW(ProductResourceIDConvert::instance(), std::runtime_error);
+
+  const std::vector<recording::Record> all = recording::records();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[all.size() - 2], exit(kDestructor)) << recording::describe(all);
+  EXPECT_EQ(all.back(), exit(kInstance));
+
+  recording::setSetting(kSeparatorKey, ";");
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  ASSERT_NE(converter, nullptr);
+  EXPECT_EQ(converter->GetNEDNSeparator(), ";");  // read afresh, not skipped
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstOrSecondLookup, ThrowingSettingsTest, ::testing::Values(1, 2));
+
+// destroy() racing a first instance() must never publish an object that
+// skipped reading its parameters.
+TEST_F(FrameTest, DestroyRacingFirstInstanceNeverSkipsTheRead) {
+  recording::setSetting(kSeparatorKey, ";");
+  recording::enableLevels({});
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<bool> go{false};
+    std::thread creator([&] {
+      while (!go.load()) {
+      }
+      ProductResourceIDConvert::instance();
+    });
+    std::thread destroyer([&] {
+      while (!go.load()) {
+      }
+      ProductResourceIDConvert::destroy();
+    });
+    go.store(true);
+    creator.join();
+    destroyer.join();
+    ASSERT_EQ(ProductResourceIDConvert::instance()->GetNEDNSeparator(), ";") << "round " << round;
+    ProductResourceIDConvert::destroy();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks the dynamic symbols of the two libraries: the converter exports its
+# class and the two statics, and defines nothing of the platform services;
+# the platform library defines the services.
+set -euo pipefail
+converter=$1
+platform=$2
+
+defined() { nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+fail() { echo "check_exports: $*" >&2; exit 1; }
+
+converter_symbols=$(defined "$converter")
+
+for symbol in \
+  'vORNsac::ProductResourceIDConvert::instance()' \
+  'vORNsac::ProductResourceIDConvert::destroy()' \
+  'vORNsac::ProductResourceIDConvert::initialize(void*)' \
+  'vORNsac::ProductResourceIDConvert::finalize()' \
+  'vORNsac::ProductResourceIDConvert::ProductResourceIDConvert(vORNsac::ProductResourceIDConvert const&)' \
+  'vORNsac::ProductResourceIDConvert::operator=(vORNsac::ProductResourceIDConvert const&)' \
+  'vORNsac::ProductResourceIDConvert::ProductResourceIDConvert()' \
+  'vORNsac::ProductResourceIDConvert::~ProductResourceIDConvert()' \
+  'vORNsac::ProductResourceIDConvert::GetNEDNSeparator() const' \
+  'vORNsac::ProductResourceIDConvert::GetLocalNM() const' \
+  'vORNsac::ProductResourceIDConvert::GetNEParameterFromXml()' \
+  'vORNsac::ProductResourceIDConvert::resourceId2Fdn(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&)' \
+  'vORNsac::ProductResourceIDConvert::fdn2ResourceId(' \
+  'vORNsac::ProductResourceIDConvert::AdpResDN2FDN(' \
+  'vORNsac::ProductResourceIDConvert::AdpFDN2ResDN(' \
+  'vORNsac::ProductResourceIDConvert::AdpDevID2FDN(unsigned int, ' \
+  'vORNsac::ProductResourceIDConvert::AdpDevID2ResDN(unsigned int const&, ' \
+  'vORNsac::ProductResourceIDConvert::AdpResDN2DevID(' \
+  'vORNsac::ProductResourceIDConvert::AdpFDN2DevID(' \
+  'vORNsac::ProductResourceIDConvert::CvtString2List(' \
+  'vORNsac::ProductResourceIDConvert::CvtList2String(' \
+  'vORNsac::ProductResourceIDConvert::_instance' \
+  'vORNsac::ProductResourceIDConvert::m_mutex'; do
+  grep -qF -- "$symbol" <<<"$converter_symbols" || fail "$converter does not export $symbol"
+done
+
+if grep -E 'vORNcommon|vORNSetting' <<<"$converter_symbols"; then
+  fail "$converter defines platform service symbols"
+fi
+# Nothing but the class and the version banner: internal helpers stay hidden.
+unexpected=$(grep -vE '^(vORNsac::ProductResourceIDConvert::|vORNsac::productResourceIdConvertVersionBanner|_init|_fini|_edata|_end|__bss_start)' <<<"$converter_symbols" || true)
+[[ -z $unexpected ]] || fail "$converter exports more than the class: $unexpected"
+
+platform_symbols=$(defined "$platform")
+for symbol in \
+  'vORNcommon::TraceClient::Instance()' \
+  'vORNcommon::TraceClient::checkValid(' \
+  'vORNcommon::TraceClient::setBody(' \
+  'vORNcommon::TraceClient::trace(' \
+  'vORNcommon::FuncTraceWrapper::FuncTraceWrapper(int, char const*)' \
+  'vORNcommon::FuncTraceWrapper::~FuncTraceWrapper()' \
+  'vORNSetting::Setting::instance()' \
+  'vORNSetting::Setting::getParamValue('; do
+  grep -qF -- "$symbol" <<<"$platform_symbols" || fail "$platform does not export $symbol"
+done
+echo "check_exports: ok"

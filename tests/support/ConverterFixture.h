@@ -1,0 +1,31 @@
+#ifndef PRIDC_TESTS_CONVERTER_FIXTURE_H_
+#define PRIDC_TESTS_CONVERTER_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include "ProductResourceIDConvert.h"
+#include "RecordingServices.h"
+
+// Each test starts with no converter, a fresh recording double, and ends by
+// destroying whatever converter it made.
+class ConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vORNsac::ProductResourceIDConvert::destroy();
+    recording::reset();
+  }
+  void TearDown() override {
+    recording::reset();
+    vORNsac::ProductResourceIDConvert::destroy();
+  }
+
+  // A converter initialised with `separator`, and no records so far.
+  static vORNsac::ProductResourceIDConvert& converterWithSeparator(const std::string& separator) {
+    recording::setSetting("/vorn/eam/dn_separator", separator);
+    vORNsac::ProductResourceIDConvert* converter = vORNsac::ProductResourceIDConvert::instance();
+    recording::clearRecords();
+    return *converter;
+  }
+};
+
+#endif  // PRIDC_TESTS_CONVERTER_FIXTURE_H_

@@ -1,0 +1,263 @@
+#include "RecordingServices.h"
+
+#include <cstdarg>
+#include <cwchar>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include <ace/Message_Block.h>
+
+#include "Setting.h"
+#include "TraceClient.h"
+
+namespace recording {
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::vector<Record> records;
+  std::vector<int> enabledLevels;
+  bool allLevels = true;
+  int checkValidCalls = 0;
+  int setBodyCalls = 0;
+  bool throwFromSetBody = false;
+  bool throwFromTrace = false;
+  std::map<std::string, std::string> settings;
+  std::vector<std::string> lookups;
+  int lookupsUntilThrow = 0;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Renders the conversions the converter uses: %s (narrow), %ls, %d, %%.
+std::string render(const wchar_t* format, va_list args) {
+  std::string out;
+  for (const wchar_t* p = format; *p != L'\0'; ++p) {
+    if (*p != L'%') {
+      out += static_cast<char>(*p);
+      continue;
+    }
+    ++p;
+    if (*p == L's') {
+      out += va_arg(args, const char*);
+    } else if (*p == L'd') {
+      out += std::to_string(va_arg(args, int));
+    } else if (*p == L'l' && p[1] == L's') {
+      ++p;
+      for (const wchar_t* w = va_arg(args, const wchar_t*); *w != L'\0'; ++w) {
+        out += static_cast<char>(*w);
+      }
+    } else if (*p == L'%') {
+      out += '%';
+    } else {
+      throw std::logic_error("recording double: unexpected conversion in trace format");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Record message(int level, std::string text, int module) {
+  return Record{Record::kMessage, level, module, std::move(text)};
+}
+Record enter(std::string label, int module) {
+  return Record{Record::kEnter, 0, module, std::move(label)};
+}
+Record exit(std::string label, int module) {
+  return Record{Record::kExit, 0, module, std::move(label)};
+}
+
+void reset() {
+  State& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.records.clear();
+  s.enabledLevels.clear();
+  s.allLevels = true;
+  s.checkValidCalls = 0;
+  s.setBodyCalls = 0;
+  s.throwFromSetBody = false;
+  s.throwFromTrace = false;
+  s.settings.clear();
+  s.lookups.clear();
+  s.lookupsUntilThrow = 0;
+}
+
+void enableLevels(std::vector<int> levels) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().allLevels = false;
+  state().enabledLevels = std::move(levels);
+}
+
+std::vector<Record> records() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().records;
+}
+
+std::vector<Record> messages() {
+  std::vector<Record> out;
+  for (const Record& r : records()) {
+    if (r.kind == Record::kMessage) out.push_back(r);
+  }
+  return out;
+}
+
+void clearRecords() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().records.clear();
+  state().checkValidCalls = 0;
+  state().setBodyCalls = 0;
+}
+
+int checkValidCalls() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().checkValidCalls;
+}
+
+int setBodyCalls() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().setBodyCalls;
+}
+
+void throwFromSetBody(bool on) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().throwFromSetBody = on;
+}
+
+void throwFromTrace(bool on) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().throwFromTrace = on;
+}
+
+void setSetting(const std::string& key, const std::string& value) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().settings[key] = value;
+}
+
+std::vector<std::string> lookups() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().lookups;
+}
+
+void throwOnLookup(int n) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().lookupsUntilThrow = n;
+}
+
+void PrintTo(const Record& r, std::ostream* out) {
+  switch (r.kind) {
+    case Record::kMessage:
+      *out << "L" << r.level << " M" << r.module << " " << r.text;
+      break;
+    case Record::kEnter:
+      *out << "enter M" << r.module << " " << r.text;
+      break;
+    case Record::kExit:
+      *out << "exit M" << r.module << " " << r.text;
+      break;
+  }
+}
+
+std::string describe(const std::vector<Record>& records) {
+  std::ostringstream out;
+  for (const Record& r : records) {
+    out << "  ";
+    PrintTo(r, &out);
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace recording
+
+// --- The service members, as a host defines them -------------------------
+
+namespace vORNcommon {
+
+TraceClient* TraceClient::Instance() {
+  static TraceClient client;
+  return &client;
+}
+
+bool TraceClient::checkValid(const _ETraceLevel& level, const int& /*module*/) {
+  recording::State& s = recording::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.checkValidCalls;
+  if (s.allLevels) return true;
+  for (int enabled : s.enabledLevels) {
+    if (enabled == level) return true;
+  }
+  return false;
+}
+
+ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
+  {
+    recording::State& s = recording::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.setBodyCalls;
+    if (s.throwFromSetBody) throw std::runtime_error("recording double: setBody fails");
+  }
+  va_list args;
+  va_start(args, format);
+  std::string text;
+  try {
+    text = recording::render(format, args);
+  } catch (...) {
+    va_end(args);
+    throw;
+  }
+  va_end(args);
+  auto* block = new ACE_Message_Block(text.size() + 1);
+  block->copy(text.c_str(), text.size() + 1);
+  return block;
+}
+
+void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
+  const std::string text = body != nullptr ? std::string(body->rd_ptr()) : std::string();
+  if (body != nullptr) body->release();
+  recording::State& s = recording::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.throwFromTrace) throw std::runtime_error("recording double: trace fails");
+  s.records.push_back(recording::message(level, text, module));
+}
+
+FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
+    : m_module(module), m_label(label) {
+  recording::State& s = recording::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.records.push_back(recording::enter(m_label, m_module));
+}
+
+FuncTraceWrapper::~FuncTraceWrapper() {
+  recording::State& s = recording::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.records.push_back(recording::exit(m_label, m_module));
+}
+
+}  // namespace vORNcommon
+
+namespace vORNSetting {
+
+Setting* Setting::instance() {
+  static Setting setting;
+  return &setting;
+}
+
+int Setting::getParamValue(const std::string& key, std::string& value) {
+  recording::State& s = recording::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.lookups.push_back(key);
+  if (s.lookupsUntilThrow > 0 && --s.lookupsUntilThrow == 0) {
+    throw std::runtime_error("recording double: lookup fails");
+  }
+  const auto found = s.settings.find(key);
+  if (found == s.settings.end()) return recording::kAbsentCode;
+  value = found->second;
+  return 0;
+}
+
+}  // namespace vORNSetting
