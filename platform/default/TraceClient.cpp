@@ -1,0 +1,246 @@
+// The default trace service: records as single lines on standard error or in
+// a file, filtered by a threshold level and a module set the host chooses.
+
+#include "TraceClient.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <ace/Message_Block.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "DefaultTrace.h"
+#include "TraceFormat.h"
+
+namespace vORNcommon {
+namespace {
+
+// Levels a record can carry; checkValid answers false outside this range.
+constexpr int kLevelCount = 8;
+// Modules from this one up share the last bit of a module mask.
+constexpr int kSharedModuleBit = 63;
+constexpr std::uint64_t kAllModules = ~std::uint64_t{0};
+
+// The modules enabled at each level, derived from the configuration below so
+// that checkValid is a single relaxed load. All state here is constant-
+// initialised and trivially destructible: tracing works from any static
+// constructor or destructor of the host.
+std::atomic<std::uint64_t> g_enabledModules[kLevelCount];
+
+// The configuration the masks are derived from; writers hold g_configMutex.
+std::mutex g_configMutex;
+int g_threshold = default_trace::kOff;
+std::uint64_t g_moduleFilter = kAllModules;
+
+// The destination; g_outputMutex is held for the write of a whole line, so a
+// destination change never closes a descriptor a write is using.
+std::mutex g_outputMutex;
+int g_outputFd = STDERR_FILENO;
+bool g_ownsOutputFd = false;
+
+TraceClient g_traceClient;
+
+std::uint64_t moduleBit(int module) {
+  return std::uint64_t{1} << (module < kSharedModuleBit ? module : kSharedModuleBit);
+}
+
+bool isEnabled(int level, int module) {
+  if (level < 0 || level >= kLevelCount || module < 0) return false;
+  return (g_enabledModules[level].load(std::memory_order_relaxed) & moduleBit(module)) != 0;
+}
+
+// REQUIRES: g_configMutex held.
+void publishMasks() {
+  for (int level = 0; level < kLevelCount; ++level) {
+    const bool passes = g_threshold != default_trace::kOff && level >= g_threshold;
+    g_enabledModules[level].store(passes ? g_moduleFilter : 0, std::memory_order_relaxed);
+  }
+}
+
+// Replaces the destination, closing the previous one if it was a file.
+void setOutput(int fd, bool owned) {
+  int previous = -1;
+  {
+    const std::lock_guard<std::mutex> lock(g_outputMutex);
+    if (g_ownsOutputFd) previous = g_outputFd;
+    g_outputFd = fd;
+    g_ownsOutputFd = owned;
+  }
+  if (previous >= 0) ::close(previous);
+}
+
+// One write(2) loop per line, under the output lock, so that records of
+// concurrent threads never mix. A line the destination refuses is dropped:
+// tracing never fails its caller.
+void writeLine(const std::string& line) {
+  const std::lock_guard<std::mutex> lock(g_outputMutex);
+  const char* data = line.data();
+  std::size_t remaining = line.size();
+  while (remaining > 0) {
+    const ssize_t written = ::write(g_outputFd, data, remaining);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    remaining -= static_cast<std::size_t>(written);
+  }
+}
+
+// Builds and writes one record. Never throws; leaves errno as it found it, so
+// a caller can trace a failure before reporting errno.
+void writeRecord(int level, int module, std::string_view body) noexcept {
+  const int savedErrno = errno;
+  try {
+    std::timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::string line;
+    line.reserve(64 + body.size() + body.size() / 4);
+    trace_format::appendRecordHeader(line, now, level, module, ::syscall(SYS_gettid));
+    trace_format::appendEscapedBody(line, body);
+    line += '\n';
+    writeLine(line);
+  } catch (...) {
+    // Out of memory, most likely: the record is dropped.
+  }
+  errno = savedErrno;
+}
+
+// Writes "<verb> <label>" at TRACE_DEBUG for FuncTraceWrapper.
+void writeFunctionRecord(int module, const char* verb, const char* label) noexcept {
+  if (!isEnabled(TRACE_DEBUG, module)) return;
+  try {
+    std::string body = verb;
+    body += label != nullptr ? label : "(null)";
+    writeRecord(TRACE_DEBUG, module, body);
+  } catch (...) {
+    // Out of memory: the record is dropped.
+  }
+}
+
+struct MessageBlockReleaser {
+  void operator()(ACE_Message_Block* block) const { block->release(); }
+};
+
+}  // namespace
+
+TraceClient* TraceClient::Instance() { return &g_traceClient; }
+
+bool TraceClient::checkValid(const _ETraceLevel& level, const int& module) {
+  return isEnabled(static_cast<int>(level), module);
+}
+
+ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
+  // On failure the body is null, which trace() writes as an empty record.
+  std::string text;
+  bool rendered = true;
+  std::va_list args;
+  va_start(args, format);
+  try {
+    text = trace_format::renderBody(format, args);
+  } catch (...) {
+    rendered = false;
+  }
+  va_end(args);
+  if (!rendered) return nullptr;
+
+  try {
+    std::unique_ptr<ACE_Message_Block, MessageBlockReleaser> block(
+        new ACE_Message_Block(text.size()));
+    // ACE reports a failed data allocation by leaving the block without room.
+    if (block->space() < text.size()) return nullptr;
+    block->copy(text.data(), text.size());
+    return block.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
+  const std::unique_ptr<ACE_Message_Block, MessageBlockReleaser> owned(body);
+  if (!isEnabled(static_cast<int>(level), module)) return;
+  if (body == nullptr || body->cont() == nullptr) {
+    const std::string_view text =
+        body != nullptr ? std::string_view(body->rd_ptr(), body->length()) : std::string_view();
+    writeRecord(level, module, text);
+    return;
+  }
+  // A chain is joined first, so a UTF-8 sequence split between blocks is
+  // still recognised as valid.
+  try {
+    std::string text;
+    for (const ACE_Message_Block* part = body; part != nullptr; part = part->cont()) {
+      text.append(part->rd_ptr(), part->length());
+    }
+    writeRecord(level, module, text);
+  } catch (...) {
+    // Out of memory: the record is dropped.
+  }
+}
+
+FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
+    : m_module(module), m_label(label) {
+  writeFunctionRecord(m_module, "Enter ", m_label);
+}
+
+FuncTraceWrapper::~FuncTraceWrapper() { writeFunctionRecord(m_module, "Exit ", m_label); }
+
+namespace default_trace {
+
+void setThreshold(int level) {
+  const std::lock_guard<std::mutex> lock(g_configMutex);
+  g_threshold = level == kOff ? kOff : (level < 1 ? 1 : level);
+  publishMasks();
+}
+
+int threshold() {
+  const std::lock_guard<std::mutex> lock(g_configMutex);
+  return g_threshold;
+}
+
+void enableAllModules() {
+  const std::lock_guard<std::mutex> lock(g_configMutex);
+  g_moduleFilter = kAllModules;
+  publishMasks();
+}
+
+void enableOnlyModules(std::initializer_list<int> modules) {
+  std::uint64_t filter = 0;
+  for (const int module : modules) {
+    if (module >= 0) filter |= moduleBit(module);
+  }
+  const std::lock_guard<std::mutex> lock(g_configMutex);
+  g_moduleFilter = filter;
+  publishMasks();
+}
+
+void writeToStderr() { setOutput(STDERR_FILENO, false); }
+
+bool writeToFile(const std::string& path, std::string& error) {
+  if (path.find('\0') != std::string::npos) {
+    error = "cannot open trace file '" + path.substr(0, path.find('\0')) +
+            "...': the path contains a NUL byte";
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int openErrno = errno;
+    error = "cannot open trace file '" + path + "': " + std::generic_category().message(openErrno);
+    return false;
+  }
+  setOutput(fd, true);
+  return true;
+}
+
+}  // namespace default_trace
+}  // namespace vORNcommon

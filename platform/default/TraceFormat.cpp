@@ -1,0 +1,453 @@
+#include "TraceFormat.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <type_traits>
+
+namespace vORNcommon {
+namespace trace_format {
+namespace {
+
+// Widths and precisions above this are treated as unsupported: no record
+// needs them, and it bounds the scratch buffer of a numeric conversion.
+constexpr int kMaxWidth = 512;
+
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+constexpr char kNullText[] = "(null)";
+
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
+  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    codePoint = kReplacementCharacter;
+  }
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+// wchar_t is signed on some targets; a negative value must not pass for a
+// small code point.
+std::uint32_t codePointOf(wchar_t c) {
+  return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
+}
+
+void appendUtf8(std::string& out, const wchar_t* text) {
+  for (; *text != L'\0'; ++text) appendUtf8(out, codePointOf(*text));
+}
+
+enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrdiff };
+
+struct ConversionSpec {
+  std::string flags;  // the flag characters, narrowed (they are all ASCII)
+  int width = -1;
+  int precision = -1;
+  Length length = Length::kNone;
+  wchar_t conversion = L'\0';
+
+  bool has(char flag) const { return flags.find(flag) != std::string::npos; }
+};
+
+const char* lengthText(Length length) {
+  switch (length) {
+    case Length::kNone:
+      return "";
+    case Length::kChar:
+      return "hh";
+    case Length::kShort:
+      return "h";
+    case Length::kLong:
+      return "l";
+    case Length::kLongLong:
+      return "ll";
+    case Length::kSize:
+      return "z";
+    case Length::kMax:
+      return "j";
+    case Length::kPtrdiff:
+      return "t";
+  }
+  return "";
+}
+
+bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Reads a decimal number of at most kMaxWidth. Returns null when it is larger.
+const wchar_t* parseBoundedNumber(const wchar_t* p, int& number) {
+  number = 0;
+  for (; isDigit(*p); ++p) {
+    number = number * 10 + static_cast<int>(*p - L'0');
+    if (number > kMaxWidth) return nullptr;
+  }
+  return p;
+}
+
+// Parses the conversion specification that follows a '%'. Returns the
+// position after it, or null when its syntax is not one this renderer reads.
+const wchar_t* parseSpec(const wchar_t* p, ConversionSpec& spec) {
+  for (; *p != L'\0' && std::wcschr(L"-+ #0", *p) != nullptr; ++p) {
+    spec.flags += static_cast<char>(*p);
+  }
+  if (isDigit(*p)) {
+    p = parseBoundedNumber(p, spec.width);
+    if (p == nullptr) return nullptr;
+  }
+  if (*p == L'.') {
+    p = parseBoundedNumber(p + 1, spec.precision);
+    if (p == nullptr) return nullptr;
+  }
+  switch (*p) {
+    case L'h':
+      ++p;
+      spec.length = Length::kShort;
+      if (*p == L'h') {
+        ++p;
+        spec.length = Length::kChar;
+      }
+      break;
+    case L'l':
+      ++p;
+      spec.length = Length::kLong;
+      if (*p == L'l') {
+        ++p;
+        spec.length = Length::kLongLong;
+      }
+      break;
+    case L'z':
+      ++p;
+      spec.length = Length::kSize;
+      break;
+    case L'j':
+      ++p;
+      spec.length = Length::kMax;
+      break;
+    case L't':
+      ++p;
+      spec.length = Length::kPtrdiff;
+      break;
+    default:
+      break;
+  }
+  if (*p == L'\0') return nullptr;
+  spec.conversion = *p;
+  return p + 1;
+}
+
+// Renders a format against its arguments. Owns a copy of the argument list,
+// so every conversion reads from the same one.
+class BodyRenderer {
+ public:
+  explicit BodyRenderer(std::va_list args) { va_copy(args_, args); }
+  ~BodyRenderer() { va_end(args_); }
+  BodyRenderer(const BodyRenderer&) = delete;
+  BodyRenderer& operator=(const BodyRenderer&) = delete;
+
+  std::string render(const wchar_t* format) {
+    const wchar_t* p = format;
+    while (*p != L'\0') {
+      if (*p != L'%') {
+        appendUtf8(out_, codePointOf(*p++));
+        continue;
+      }
+      ConversionSpec spec;
+      const wchar_t* next = parseSpec(p + 1, spec);
+      if (next == nullptr || !convert(spec)) {
+        appendUtf8(out_, p);
+        break;
+      }
+      p = next;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  // Reads the argument of `spec` and appends its text. Returns false, having
+  // read nothing, when the conversion is not supported.
+  bool convert(const ConversionSpec& spec) {
+    const bool plain = spec.length == Length::kNone;
+    const bool wide = spec.length == Length::kLong;
+    switch (spec.conversion) {
+      case L'd':
+      case L'i':
+        return convertSigned(spec);
+      case L'u':
+      case L'o':
+      case L'x':
+      case L'X':
+        return convertUnsigned(spec);
+      case L'c':
+        if (plain) {
+          const char byte = static_cast<char>(va_arg(args_, int));
+          appendPadded(spec, std::string_view(&byte, 1), 1);
+          return true;
+        }
+        if (wide) {
+          std::string encoded;
+          appendUtf8(encoded, static_cast<std::uint32_t>(va_arg(args_, std::wint_t)));
+          appendPadded(spec, encoded, 1);
+          return true;
+        }
+        return false;
+      case L's':
+        if (plain) {
+          appendNarrowString(spec, va_arg(args_, const char*));
+          return true;
+        }
+        if (wide) {
+          appendWideString(spec, va_arg(args_, const wchar_t*));
+          return true;
+        }
+        return false;
+      case L'p':
+        if (!plain || spec.precision >= 0) return false;
+        appendNumber(spec, "-", va_arg(args_, void*));
+        return true;
+      case L'%':
+        if (!plain || !spec.flags.empty() || spec.width >= 0 || spec.precision >= 0) return false;
+        out_ += '%';
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool convertSigned(const ConversionSpec& spec) {
+    // '#' is undefined for signed conversions; it is dropped.
+    constexpr const char* kFlags = "-+ 0";
+    switch (spec.length) {
+      case Length::kNone:
+      case Length::kChar:
+      case Length::kShort:
+        appendNumber(spec, kFlags, va_arg(args_, int));
+        break;
+      case Length::kLong:
+        appendNumber(spec, kFlags, va_arg(args_, long));
+        break;
+      case Length::kLongLong:
+        appendNumber(spec, kFlags, va_arg(args_, long long));
+        break;
+      case Length::kSize:
+        appendNumber(spec, kFlags, va_arg(args_, std::make_signed_t<std::size_t>));
+        break;
+      case Length::kMax:
+        appendNumber(spec, kFlags, va_arg(args_, std::intmax_t));
+        break;
+      case Length::kPtrdiff:
+        appendNumber(spec, kFlags, va_arg(args_, std::ptrdiff_t));
+        break;
+    }
+    return true;
+  }
+
+  bool convertUnsigned(const ConversionSpec& spec) {
+    const char* flags = spec.conversion == L'u' ? "-0" : "-#0";
+    switch (spec.length) {
+      case Length::kNone:
+      case Length::kChar:
+      case Length::kShort:
+        appendNumber(spec, flags, va_arg(args_, unsigned));
+        break;
+      case Length::kLong:
+        appendNumber(spec, flags, va_arg(args_, unsigned long));
+        break;
+      case Length::kLongLong:
+        appendNumber(spec, flags, va_arg(args_, unsigned long long));
+        break;
+      case Length::kSize:
+        appendNumber(spec, flags, va_arg(args_, std::size_t));
+        break;
+      case Length::kMax:
+        appendNumber(spec, flags, va_arg(args_, std::uintmax_t));
+        break;
+      case Length::kPtrdiff:
+        appendNumber(spec, flags, va_arg(args_, std::make_unsigned_t<std::ptrdiff_t>));
+        break;
+    }
+    return true;
+  }
+
+  // Numbers go through the narrow snprintf, which does not depend on the
+  // locale for these conversions. `allowedFlags` keeps out the flags whose
+  // meaning is undefined for the conversion.
+  template <typename Value>
+  void appendNumber(const ConversionSpec& spec, const char* allowedFlags, Value value) {
+    std::string narrowSpec = "%";
+    for (const char flag : spec.flags) {
+      if (std::strchr(allowedFlags, flag) != nullptr) narrowSpec += flag;
+    }
+    if (spec.width >= 0) narrowSpec += std::to_string(spec.width);
+    if (spec.precision >= 0) narrowSpec += "." + std::to_string(spec.precision);
+    narrowSpec += lengthText(spec.length);
+    narrowSpec += static_cast<char>(spec.conversion);
+
+    char buffer[2 * kMaxWidth + 64];
+    const int length = std::snprintf(buffer, sizeof buffer, narrowSpec.c_str(), value);
+    if (length > 0) {
+      out_.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
+    }
+  }
+
+  void appendNarrowString(const ConversionSpec& spec, const char* text) {
+    if (text == nullptr) text = kNullText;
+    // With a precision the argument need not be NUL-terminated.
+    const std::size_t size = spec.precision >= 0
+                                 ? strnlen(text, static_cast<std::size_t>(spec.precision))
+                                 : std::strlen(text);
+    appendPadded(spec, std::string_view(text, size), size);
+  }
+
+  void appendWideString(const ConversionSpec& spec, const wchar_t* text) {
+    std::string encoded;
+    std::size_t characters = 0;
+    if (text == nullptr) {
+      encoded = kNullText;
+      characters = encoded.size();
+      if (spec.precision >= 0) {
+        characters = std::min(characters, static_cast<std::size_t>(spec.precision));
+        encoded.resize(characters);
+      }
+    } else {
+      for (; text[characters] != L'\0'; ++characters) {
+        if (spec.precision >= 0 && characters == static_cast<std::size_t>(spec.precision)) break;
+        appendUtf8(encoded, codePointOf(text[characters]));
+      }
+    }
+    appendPadded(spec, encoded, characters);
+  }
+
+  // Appends `text`, padded with blanks to the spec's width; `units` is the
+  // size of `text` as the width counts it.
+  void appendPadded(const ConversionSpec& spec, std::string_view text, std::size_t units) {
+    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t padding = width > units ? width - units : 0;
+    if (spec.has('-')) {
+      out_.append(text);
+      out_.append(padding, ' ');
+    } else {
+      out_.append(padding, ' ');
+      out_.append(text);
+    }
+  }
+
+  std::va_list args_;
+  std::string out_;
+};
+
+// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
+// none starts there (the ranges of the Unicode table of well-formed UTF-8
+// byte sequences, which exclude overlong forms and surrogates).
+std::size_t wellFormedSequenceLength(std::string_view bytes) {
+  const auto byteAt = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byteAt(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondLow = 0xA0;   // overlong
+    if (lead == 0xED) secondHigh = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondLow = 0x90;   // overlong
+    if (lead == 0xF4) secondHigh = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (byteAt(1) < secondLow || byteAt(1) > secondHigh) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byteAt(i) < 0x80 || byteAt(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void appendEscape(std::string& line, unsigned char byte) {
+  switch (byte) {
+    case '\n':
+      line += "\\n";
+      return;
+    case '\r':
+      line += "\\r";
+      return;
+    case '\t':
+      line += "\\t";
+      return;
+    case '\\':
+      line += "\\\\";
+      return;
+    default: {
+      constexpr char kHexDigits[] = "0123456789abcdef";
+      const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+      line.append(escape, sizeof escape);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string renderBody(const wchar_t* format, std::va_list args) {
+  if (format == nullptr) return {};
+  return BodyRenderer(args).render(format);
+}
+
+void appendEscapedBody(std::string& line, std::string_view body) {
+  // Bytes that pass through are appended in runs rather than one at a time.
+  std::size_t runStart = 0;
+  std::size_t i = 0;
+  while (i < body.size()) {
+    const auto byte = static_cast<unsigned char>(body[i]);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      ++i;
+      continue;
+    }
+    if (byte >= 0x80) {
+      const std::size_t length = wellFormedSequenceLength(body.substr(i));
+      if (length > 0) {
+        i += length;
+        continue;
+      }
+    }
+    line.append(body, runStart, i - runStart);
+    appendEscape(line, byte);
+    runStart = ++i;
+  }
+  line.append(body, runStart, i - runStart);
+}
+
+void appendRecordHeader(std::string& line, const std::timespec& when, int level, int module,
+                        long threadId) {
+  std::tm utc{};
+  const std::time_t seconds = when.tv_sec;
+  if (gmtime_r(&seconds, &utc) == nullptr) utc = std::tm{};
+  char header[192];
+  const int length =
+      std::snprintf(header, sizeof header, "%04d-%02d-%02dT%02d:%02d:%02d.%06ldZ L%d M%d T%ld ",
+                    utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                    utc.tm_sec, static_cast<long>(when.tv_nsec / 1000), level, module, threadId);
+  if (length > 0) {
+    line.append(header, std::min(static_cast<std::size_t>(length), sizeof header - 1));
+  }
+}
+
+}  // namespace trace_format
+}  // namespace vORNcommon
