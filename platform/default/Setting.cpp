@@ -1,0 +1,200 @@
+// The default settings service: values from an XML file, looked up by the
+// path of nested elements from the root.
+
+#include "Setting.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "DefaultSettings.h"
+
+namespace vORNSetting {
+namespace {
+
+using Document = std::shared_ptr<const pugi::xml_document>;
+
+// Whitespace-only text is a value like any other (a separator may be one
+// blank), so whitespace PCDATA is kept. The defaults leave DOCTYPE
+// declarations unprocessed: no external entity is ever loaded.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
+
+// The loaded document. A lookup copies the pointer under the lock and reads
+// the document outside it; a load replaces the pointer, so a lookup sees
+// either the old document or the new one, whole. Never destroyed, so lookups
+// from static destructors of the host still work at exit.
+struct LoadedSettings {
+  std::mutex mutex;
+  Document document;
+};
+
+LoadedSettings& loadedSettings() {
+  static LoadedSettings* const settings = new LoadedSettings;
+  return *settings;
+}
+
+Document currentDocument() {
+  LoadedSettings& settings = loadedSettings();
+  const std::lock_guard<std::mutex> lock(settings.mutex);
+  return settings.document;
+}
+
+void replaceDocument(Document document) {
+  LoadedSettings& settings = loadedSettings();
+  {
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.document.swap(document);
+  }
+  // The previous document, if no lookup still holds it, is freed here,
+  // outside the lock.
+}
+
+pugi::xml_node childElement(const pugi::xml_node& parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && name == child.name()) return child;
+  }
+  return {};
+}
+
+// Walks "/a/b/c" down from the document, taking the first element of each
+// name. A key without the leading slash, or with an empty step, names
+// nothing.
+pugi::xml_node findElement(const pugi::xml_document& document, std::string_view key) {
+  if (key.empty() || key.front() != '/') return {};
+  key.remove_prefix(1);
+  pugi::xml_node node = document;
+  for (;;) {
+    const std::size_t slash = key.find('/');
+    const std::string_view name = key.substr(0, slash);
+    if (name.empty()) return {};
+    node = childElement(node, name);
+    if (!node || slash == std::string_view::npos) return node;
+    key.remove_prefix(slash + 1);
+  }
+}
+
+// The element's own text: its text and CDATA children, joined, as parsed.
+std::string elementText(const pugi::xml_node& element) {
+  std::string text;
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      text += child.value();
+    }
+  }
+  return text;
+}
+
+struct TextPosition {
+  std::size_t line;
+  std::size_t column;  // in bytes, from 1
+};
+
+TextPosition positionOf(std::string_view text, std::ptrdiff_t offset) {
+  const std::size_t end =
+      std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), text.size());
+  TextPosition position{1, 1};
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++position.line;
+      lineStart = i + 1;
+    }
+  }
+  position.column = end - lineStart + 1;
+  return position;
+}
+
+// Parses `xml` and, when it is well formed, makes it the loaded settings.
+// `subject` names the source in errors ("settings file '/etc/x.xml'").
+bool loadXml(std::string_view xml, const std::string& subject, std::string& error) {
+  try {
+    auto document = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result result =
+        document->load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
+    if (!result) {
+      const TextPosition position = positionOf(xml, result.offset);
+      error = subject + ", line " + std::to_string(position.line) + ", column " +
+              std::to_string(position.column) + ": " + result.description();
+      return false;
+    }
+    replaceDocument(std::move(document));
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = subject + ": out of memory";
+    return false;
+  }
+}
+
+bool readFile(const std::string& path, std::string& contents, std::string& error) {
+  const auto fail = [&](int errorNumber) {
+    error =
+        "cannot read settings file '" + path + "': " + std::generic_category().message(errorNumber);
+    return false;
+  };
+  if (path.find('\0') != std::string::npos) return fail(EINVAL);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int readErrno = errno;
+      ::close(fd);
+      return fail(readErrno);
+    }
+    if (count == 0) break;
+    contents.append(chunk, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return true;
+}
+
+Setting g_setting;
+
+}  // namespace
+
+Setting* Setting::instance() { return &g_setting; }
+
+int Setting::getParamValue(const std::string& key, std::string& value) {
+  const Document document = currentDocument();
+  if (!document) return default_settings::kNothingLoaded;
+  const pugi::xml_node element = findElement(*document, key);
+  if (!element) return default_settings::kKeyNotFound;
+  value = elementText(element);
+  return 0;
+}
+
+namespace default_settings {
+
+bool loadFile(const std::string& path, std::string& error) {
+  std::string contents;
+  try {
+    if (!readFile(path, contents, error)) return false;
+  } catch (const std::bad_alloc&) {
+    error = "cannot read settings file '" + path + "': out of memory";
+    return false;
+  }
+  return loadXml(contents, "settings file '" + path + "'", error);
+}
+
+bool loadText(const std::string& xml, const std::string& origin, std::string& error) {
+  return loadXml(xml, "settings '" + origin + "'", error);
+}
+
+void unload() { replaceDocument(nullptr); }
+
+}  // namespace default_settings
+}  // namespace vORNSetting
