@@ -20,8 +20,8 @@ for symbol in \
   'vORNsac::ProductResourceIDConvert::operator=(vORNsac::ProductResourceIDConvert const&)' \
   'vORNsac::ProductResourceIDConvert::ProductResourceIDConvert()' \
   'vORNsac::ProductResourceIDConvert::~ProductResourceIDConvert()' \
-  'vORNsac::ProductResourceIDConvert::GetNEDNSeparator() const' \
-  'vORNsac::ProductResourceIDConvert::GetLocalNM() const' \
+  'vORNsac::ProductResourceIDConvert::GetNEDNSeparator' \
+  'vORNsac::ProductResourceIDConvert::GetLocalNM' \
   'vORNsac::ProductResourceIDConvert::GetNEParameterFromXml()' \
   'vORNsac::ProductResourceIDConvert::resourceId2Fdn(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&)' \
   'vORNsac::ProductResourceIDConvert::fdn2ResourceId(' \
