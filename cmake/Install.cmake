@@ -1,1 +1,96 @@
 # Install rules, the CMake package, pkg-config file and CPack.
+#
+# Every installed header goes flat into one directory of its own,
+# <includedir>/ProductResourceIDConvert, and that directory is the include
+# path a host gets from the package. The headers include each other by bare
+# name ("PlatformExport.h", ...), and the service contracts have names as
+# plain as TraceClient.h and Setting.h, so they must not land in
+# <includedir> itself.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(PRIDC_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/ProductResourceIDConvert)
+set(PRIDC_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ProductResourceIDConvert)
+set(PRIDC_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The build tree finds the headers where they are written; an installed
+# package finds them all in the one directory above.
+foreach(library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatform)
+  target_include_directories(${library} PUBLIC $<INSTALL_INTERFACE:${PRIDC_INSTALL_INCLUDEDIR}>)
+endforeach()
+
+install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform
+  EXPORT ProductResourceIDConvertTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# TraceFormat.h stays behind: it is the default trace service's own.
+install(FILES
+    include/ProductResourceIDConvert.h
+    include/ProductResourceIDConvertExport.h
+    platform/PlatformExport.h
+    platform/TraceClient.h
+    platform/Setting.h
+    platform/default/DefaultTrace.h
+    platform/default/DefaultSettings.h
+  DESTINATION ${PRIDC_INSTALL_INCLUDEDIR})
+
+if(TARGET ridconv)
+  install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Debian installs manual pages gzip-compressed; -n keeps the name and time
+# stamp out of the archive so that a rebuild gives the same bytes.
+set(PRIDC_RIDCONV_MAN_PAGE ${PROJECT_SOURCE_DIR}/tools/ridconv/ridconv.1)
+if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE})
+  set(PRIDC_RIDCONV_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/man/ridconv.1.gz)
+  add_custom_command(OUTPUT ${PRIDC_RIDCONV_MAN_PAGE_GZ}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND gzip -9 -n -c ${PRIDC_RIDCONV_MAN_PAGE} > ${PRIDC_RIDCONV_MAN_PAGE_GZ}
+    DEPENDS ${PRIDC_RIDCONV_MAN_PAGE}
+    COMMENT "Compressing the ridconv manual page"
+    VERBATIM)
+  add_custom_target(ridconv_man_page ALL DEPENDS ${PRIDC_RIDCONV_MAN_PAGE_GZ})
+  install(FILES ${PRIDC_RIDCONV_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# --- CMake package -----------------------------------------------------------
+
+install(EXPORT ProductResourceIDConvertTargets
+  NAMESPACE ProductResourceIDConvert::
+  DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
+
+configure_package_config_file(
+  cmake/ProductResourceIDConvertConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfig.cmake
+  INSTALL_DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
+# The major version is the SOVERSION: within it, hosts keep linking.
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfig.cmake
+    ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfigVersion.cmake
+  DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
+
+# --- pkg-config --------------------------------------------------------------
+
+# The paths are relative to the .pc file itself, so the installed tree works
+# wherever it is put: under the configured prefix, under another one given to
+# `cmake --install --prefix`, or unpacked from the Debian package into /usr.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(PRIDC_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+  set(PRIDC_PC_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR})
+  set(PRIDC_PC_INCLUDEDIR ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+else()
+  file(RELATIVE_PATH pridc_pc_up_to_prefix "/${PRIDC_INSTALL_PKGCONFIGDIR}" "/")
+  string(REGEX REPLACE "/$" "" pridc_pc_up_to_prefix "${pridc_pc_up_to_prefix}")
+  set(PRIDC_PC_PREFIX "\${pcfiledir}/${pridc_pc_up_to_prefix}")
+  set(PRIDC_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(PRIDC_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+configure_file(cmake/ProductResourceIDConvert.pc.in
+  ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
+  DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR})
