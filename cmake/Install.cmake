@@ -94,3 +94,5 @@ configure_file(cmake/ProductResourceIDConvert.pc.in
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR})
+
+include(cmake/Packaging.cmake)
