@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix of its own and uses the
+# installed tree the way a host does, with nothing of the source or build
+# tree in sight:
+#   check_install.sh find_package <build dir> <config> <c++ compiler> <cmake generator>
+#       builds the consumer project with find_package and runs both hosts
+#   check_install.sh pkg-config <build dir> <config> <c++ compiler>
+#       builds the default-services host from pkg-config's flags and runs it
+#   check_install.sh ridconv <build dir> <config>
+#       runs the installed ridconv and looks for its manual page
+# Every run has its own prefix, so runs in parallel never meet.
+set -euo pipefail
+
+mode=$1
+build=$2
+config=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_root=$(cd "$here/../.." && pwd)
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pridc-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+log=$scratch/log
+
+fail() {
+  echo "check_install ($mode): $*" >&2
+  exit 1
+}
+
+# Runs a step quietly; on failure shows what it printed.
+step() {
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    fail "failed: $*"
+  fi
+}
+
+# Both hosts print the FDN of device 42 and the separator their settings gave.
+expect_host_output() {
+  local output
+  output=$("$@") || fail "$1 exited with $?"
+  [[ $output == "NE=42 separator=;" ]] || fail "$1 printed '$output'"
+}
+
+step cmake --install "$build" --prefix "$prefix" --config "$config"
+
+# The directory of the installed libraries, wherever GNUInstallDirs put it.
+library=$(find "$prefix" -name libProductResourceIDConvert.so.1)
+[[ -n $library ]] || fail "no libProductResourceIDConvert.so.1 under the prefix"
+libdir=$(dirname "$library")
+
+case $mode in
+  find_package)
+    cxx=$4
+    generator=$5
+    step cmake -S "$here/consumer" -B "$scratch/build" -G "$generator" \
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix"
+    # Another copy of the package (an installed .deb, say) must not stand in.
+    package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/build/CMakeCache.txt")
+    [[ $package_dir == "$prefix"/* ]] || fail "found the package in $package_dir"
+    step cmake --build "$scratch/build"
+    # The imported targets give the hosts a run path to the prefix.
+    expect_host_output "$scratch/build/default_services_host"
+    expect_host_output "$scratch/build/own_services_host"
+    ;;
+  pkg-config)
+    cxx=$4
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
+    flags=$(pkg-config --cflags --libs ProductResourceIDConvert) || fail "pkg-config failed"
+    # The flags are a list of words: split them.
+    # shellcheck disable=SC2086
+    step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror \
+      "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags
+    LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvert) \
+      expect_host_output "$scratch/host"
+    ;;
+  ridconv)
+    [[ -x $prefix/bin/ridconv ]] || fail "no bin/ridconv under the prefix"
+    output=$(LD_LIBRARY_PATH=$libdir "$prefix/bin/ridconv" devid2fdn 42) ||
+      fail "ridconv exited with $?"
+    [[ $output == "NE=42" ]] || fail "ridconv printed '$output'"
+    if [[ -f $source_root/tools/ridconv/ridconv.1 ]]; then
+      [[ -n $(find "$prefix" -path '*/man1/ridconv.1.gz') ]] ||
+        fail "no man1/ridconv.1.gz under the prefix"
+    fi
+    ;;
+  *)
+    fail "unknown mode"
+    ;;
+esac
