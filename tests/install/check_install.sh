@@ -8,6 +8,8 @@
 #       builds the default-services host from pkg-config's flags and runs it
 #   check_install.sh ridconv <build dir> <config>
 #       runs the installed ridconv and looks for its manual page
+# HOST_CXXFLAGS and HOST_LDFLAGS, when set, go on the hosts' compile and link
+# lines.
 # Every run has its own prefix, so runs in parallel never meet.
 set -euo pipefail
 
@@ -54,7 +56,8 @@ case $mode in
     cxx=$4
     generator=$5
     step cmake -S "$here/consumer" -B "$scratch/build" -G "$generator" \
-      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix"
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
     # Another copy of the package (an installed .deb, say) must not stand in.
     package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/build/CMakeCache.txt")
     [[ $package_dir == "$prefix"/* ]] || fail "found the package in $package_dir"
@@ -67,10 +70,10 @@ case $mode in
     cxx=$4
     export PKG_CONFIG_PATH=$libdir/pkgconfig
     flags=$(pkg-config --cflags --libs ProductResourceIDConvert) || fail "pkg-config failed"
-    # The flags are a list of words: split them.
+    # The flags are lists of words: split them.
     # shellcheck disable=SC2086
-    step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror \
-      "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags
+    step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXXFLAGS:-} \
+      "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags ${HOST_LDFLAGS:-}
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvert) \
       expect_host_output "$scratch/host"
     ;;
