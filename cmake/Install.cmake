@@ -38,21 +38,21 @@ install(FILES
 
 if(TARGET ridconv)
   install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 
-# Debian installs manual pages gzip-compressed; -n keeps the name and time
-# stamp out of the archive so that a rebuild gives the same bytes.
-set(PRIDC_RIDCONV_MAN_PAGE ${PROJECT_SOURCE_DIR}/tools/ridconv/ridconv.1)
-if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE})
-  set(PRIDC_RIDCONV_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/man/ridconv.1.gz)
-  add_custom_command(OUTPUT ${PRIDC_RIDCONV_MAN_PAGE_GZ}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND gzip -9 -n -c ${PRIDC_RIDCONV_MAN_PAGE} > ${PRIDC_RIDCONV_MAN_PAGE_GZ}
-    DEPENDS ${PRIDC_RIDCONV_MAN_PAGE}
-    COMMENT "Compressing the ridconv manual page"
-    VERBATIM)
-  add_custom_target(ridconv_man_page ALL DEPENDS ${PRIDC_RIDCONV_MAN_PAGE_GZ})
-  install(FILES ${PRIDC_RIDCONV_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian installs manual pages gzip-compressed; -n keeps the name and time
+  # stamp out of the archive so that a rebuild gives the same bytes.
+  set(PRIDC_RIDCONV_MAN_PAGE ${PROJECT_SOURCE_DIR}/tools/ridconv/ridconv.1)
+  if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE})
+    set(PRIDC_RIDCONV_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/man/ridconv.1.gz)
+    add_custom_command(OUTPUT ${PRIDC_RIDCONV_MAN_PAGE_GZ}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+      COMMAND gzip -9 -n -c ${PRIDC_RIDCONV_MAN_PAGE} > ${PRIDC_RIDCONV_MAN_PAGE_GZ}
+      DEPENDS ${PRIDC_RIDCONV_MAN_PAGE}
+      COMMENT "Compressing the ridconv manual page"
+      VERBATIM)
+    add_custom_target(ridconv_man_page ALL DEPENDS ${PRIDC_RIDCONV_MAN_PAGE_GZ})
+    install(FILES ${PRIDC_RIDCONV_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 # --- CMake package -----------------------------------------------------------
