@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cwchar>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -217,8 +218,15 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
 }
 
 void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
+  // The body is ours whatever happens, also when copying its text runs out
+  // of memory.
+  struct Release {
+    ACE_Message_Block* block;
+    ~Release() {
+      if (block != nullptr) block->release();
+    }
+  } owned{body};
   const std::string text = body != nullptr ? std::string(body->rd_ptr()) : std::string();
-  if (body != nullptr) body->release();
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.throwFromTrace) throw std::runtime_error("recording double: trace fails");
@@ -233,9 +241,14 @@ FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
 }
 
 FuncTraceWrapper::~FuncTraceWrapper() {
-  recording::State& s = recording::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.records.push_back(recording::exit(m_label, m_module));
+  // A destructor must not throw: when storing the record runs out of memory,
+  // the record is lost, as a host's trace service would drop it.
+  try {
+    recording::State& s = recording::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.records.push_back(recording::exit(m_label, m_module));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 }  // namespace vORNcommon
