@@ -1,0 +1,133 @@
+// Faults inside the first instance(): the settings service or the trace
+// service throws, or one allocation fails. Whatever the fault, the exception
+// reaches the caller, the lock is free again, _instance holds nothing or a
+// ready object, and the next instance() works. Leaks show in the sanitizer
+// run, which checks every one of these paths.
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ConverterState.h"
+#include "FailingAllocation.h"
+#include "ProductResourceIDConvert.h"
+#include "RecordingServices.h"
+#include "Watchdog.h"
+
+namespace {
+
+using vORNsac::ProductResourceIDConvert;
+using Parameters = std::pair<std::string, std::string>;
+
+constexpr char kSeparatorKey[] = "/vorn/eam/dn_separator";
+constexpr char kLocalNMKey[] = "/vorn/eam/dn_localne";
+// Longer than a short string holds, so that storing each value allocates,
+// and unlike the defaults, so that a value that was not read shows.
+const Parameters kConfigured = {"--separator-beyond-the-small-buffer--",
+                                "OS=1,Region=a-local-nm-beyond-the-small-buffer"};
+
+const char* const kConstructor = "ProductResourceIDConvert, ProductResourceIDConvert()";
+const char* const kDestructor = "ProductResourceIDConvert, ~ProductResourceIDConvert()";
+
+Parameters parametersOf(const ProductResourceIDConvert& converter) {
+  return {converter.GetNEDNSeparator(), converter.GetLocalNM()};
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProductResourceIDConvert::destroy();
+    recording::reset();
+    recording::setSetting(kSeparatorKey, kConfigured.first);
+    recording::setSetting(kLocalNMKey, kConfigured.second);
+  }
+  void TearDown() override {
+    failing_allocation::disarm();
+    recording::reset();
+    ProductResourceIDConvert::destroy();
+  }
+
+  // What a fault must leave behind, checked once the fault is switched off.
+  static void expectRecovered() {
+    ASSERT_TRUE(converter_state::lockIsFree());
+    if (const ProductResourceIDConvert* left = converter_state::published()) {
+      EXPECT_EQ(parametersOf(*left), kConfigured) << "a published object is a ready one";
+    }
+    const Parameters next = watchdog::finishesInTime("instance() after the fault", [] {
+      const ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+      return converter != nullptr ? parametersOf(*converter) : Parameters{};
+    });
+    EXPECT_EQ(next, kConfigured) << "the next instance() reads the parameters";
+    watchdog::finishesInTime("destroy() after the fault",
+                             [] { ProductResourceIDConvert::destroy(); });
+    EXPECT_EQ(converter_state::published(), nullptr);
+  }
+};
+
+struct ServiceFault {
+  const char* name;
+  void (*turn)(bool on);
+};
+void PrintTo(const ServiceFault& fault, std::ostream* out) { *out << fault.name; }
+
+class ServiceFaultTest : public FaultTest, public ::testing::WithParamInterface<ServiceFault> {};
+
+TEST_P(ServiceFaultTest, ExceptionPassesAndNothingStaysBehind) {
+  GetParam().turn(true);
+  EXPECT_THROW(ProductResourceIDConvert::instance(), std::runtime_error);
+  GetParam().turn(false);
+
+  EXPECT_EQ(converter_state::published(), nullptr);
+  int made = 0;
+  int freed = 0;
+  for (const recording::Record& r : recording::records()) {
+    made += r.kind == recording::Record::kEnter && r.text == kConstructor;
+    freed += r.kind == recording::Record::kExit && r.text == kDestructor;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(freed, 1) << "the half-made object is freed";
+  expectRecovered();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServiceFaultTest,
+    ::testing::Values(
+        ServiceFault{"FirstLookupThrows", [](bool on) { recording::throwOnLookup(on ? 1 : 0); }},
+        ServiceFault{"SecondLookupThrows", [](bool on) { recording::throwOnLookup(on ? 2 : 0); }},
+        ServiceFault{"SetBodyThrows", recording::throwFromSetBody},
+        ServiceFault{"TraceThrows", recording::throwFromTrace}),
+    [](const ::testing::TestParamInfo<ServiceFault>& info) { return info.param.name; });
+
+// Fails the first allocation, then the second, and so on, until instance()
+// gets through with no failure left to inject.
+TEST_F(FaultTest, EachAllocationOfTheFirstInstanceMayFail) {
+  constexpr long kGiveUp = 10000;
+  long failedCalls = 0;
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, kGiveUp) << "instance() never got through";
+    bool threw = false;
+    failing_allocation::failAt(n);
+    try {
+      ProductResourceIDConvert::instance();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    if (!failing_allocation::disarm()) {
+      EXPECT_FALSE(threw);
+      break;  // n lies past the last allocation: the call made them all
+    }
+    SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
+    failedCalls += threw;
+    expectRecovered();
+    if (HasFatalFailure()) return;
+    recording::clearRecords();
+  }
+  // The object, the two values and the trace records all allocate.
+  EXPECT_GE(failedCalls, 4);
+}
+
+}  // namespace
