@@ -1,0 +1,143 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ExitStatus.h"
+#include "QuotedText.h"
+
+namespace ridconv {
+namespace {
+
+constexpr const char* kVersion = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
+
+// "  ridconv devid2fdn 42            NE=42": a command line and its output.
+void appendExample(std::string& text, const std::string& commandLine, std::string_view output) {
+  constexpr std::size_t kOutputColumn = 40;
+  text += "  " + commandLine;
+  text.append(commandLine.size() + 2 < kOutputColumn ? kOutputColumn - 2 - commandLine.size() : 1,
+              ' ');
+  text.append(output);
+  text += '\n';
+}
+
+std::string exampleCommandLine(const Command& command) {
+  std::string commandLine = "ridconv " + std::string(command.name);
+  if (!command.exampleValues.empty()) commandLine += " " + std::string(command.exampleValues);
+  return commandLine;
+}
+
+std::string commandFooter(const Command& command) {
+  std::string footer = "Example:\n";
+  appendExample(footer, exampleCommandLine(command), command.exampleOutput);
+  return footer;
+}
+
+std::string mainFooter() {
+  std::string footer = "Examples:\n";
+  for (const Command& command : kCommands) {
+    appendExample(footer, exampleCommandLine(command), command.exampleOutput);
+  }
+  appendExample(footer, "printf '42\\n1\\n' | ridconv devid2fdn", "NE=42 and OS=1, one a line");
+  appendExample(footer, "ridconv --settings s.xml params", "the parameters that s.xml sets");
+  footer +=
+      "\n"
+      "With no VALUE, the values are read from stdin, one a line, and each input line\n"
+      "gives one output line (empty for a value that failed). A device ID is decimal\n"
+      "0 ... 4294967295 or hexadecimal with 0x.\n"
+      "\n"
+      "Exit status: 0 when every value converted, 1 when any failed, 2 for a usage\n"
+      "error or a settings or trace file that cannot be used.\n"
+      "See ridconv(1) for the settings file.\n";
+  return footer;
+}
+
+// CLI11 speaks of subcommands and of arguments not expected; a command that
+// is missing or misspelt is said so in ridconv's words.
+std::string usageErrorMessage(const CLI::App& app, const CLI::ParseError& error) {
+  if (app.get_subcommands().empty()) {
+    const std::vector<std::string> unparsed = app.remaining();
+    if (!unparsed.empty()) {
+      const bool isOption = unparsed.front().rfind('-', 0) == 0;
+      std::string message = isOption ? "unknown option " : "unknown command ";
+      appendQuoted(message, unparsed.front());
+      return message;
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) return "no command given";
+  }
+  return error.what();
+}
+
+// The trace level by number or by name; stored as the number.
+CLI::Validator traceLevel() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        static const std::array<std::string, 5> kNames = {"debug", "info", "notice", "warning",
+                                                          "error"};
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+          const std::string number = std::to_string(i + 1);
+          if (text == number || CLI::detail::to_lower(text) == kNames[i]) {
+            text = number;
+            return {};
+          }
+        }
+        return "not a trace level: '" + text + "' (1 debug, 2 info, 3 notice, 4 warning, 5 error)";
+      },
+      "", "trace level");
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& options) {
+  CLI::App app("Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.",
+               "ridconv");
+  app.set_version_flag("--version", kVersion, "Print the version and exit");
+  app.footer(mainFooter());
+  app.require_subcommand(1);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
+
+  app.add_option("--settings", options.settingsFile, "XML settings file read before converting")
+      ->type_name("FILE");
+  CLI::Option* trace = app.add_option("--trace", options.traceLevel,
+                                      "Trace records of LEVEL (1 debug ... 5 error) and above")
+                           ->transform(traceLevel())
+                           ->type_name("LEVEL");
+  app.add_option("--trace-file", options.traceFile, "Trace to FILE (appended) instead of stderr")
+      ->type_name("FILE")
+      ->needs(trace);
+
+  std::map<const CLI::App*, const Command*> commandOf;
+  for (const Command& command : kCommands) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
+    // Options given after the command still belong to ridconv.
+    sub->fallthrough();
+    sub->group("Commands");
+    sub->footer(commandFooter(command));
+    if (takesValues(command.conversion)) {
+      sub->add_option("VALUE", options.values,
+                      takesDeviceIds(command.conversion)
+                          ? "Device IDs to convert (decimal, or hex with 0x); none reads stdin"
+                          : "DNs to convert; none reads stdin")
+          ->type_name("");
+    }
+    commandOf[sub] = &command;
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);
+    std::cerr << "ridconv: " << usageErrorMessage(app, error)
+              << "\nRun 'ridconv --help' for usage.\n";
+    return kExitUsage;
+  }
+  options.command = commandOf.at(app.get_subcommands().front());
+  return std::nullopt;
+}
+
+}  // namespace ridconv

@@ -1,0 +1,23 @@
+#include "Conversions.h"
+
+#include <unistd.h>
+
+#include "Reporting.h"
+
+namespace ridconv {
+
+Conversions::Conversions(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
+    : converter_(converter, conversion), output_(STDOUT_FILENO) {}
+
+void Conversions::convert(std::size_t lineNumber, std::string_view value) {
+  const ValueConverter::Failure failure = converter_.convert(value);
+  if (failure == ValueConverter::Failure::kNone) {
+    output_.writeLine(converter_.result());
+    return;
+  }
+  failed_ = true;
+  reportFailure(lineNumber, failure, value);
+  output_.writeLine({});
+}
+
+}  // namespace ridconv

@@ -1,0 +1,19 @@
+#ifndef RIDCONV_EXIT_STATUS_H_
+#define RIDCONV_EXIT_STATUS_H_
+
+// The exit statuses of ridconv, which scripts test.
+
+namespace ridconv {
+
+// Every value converted.
+inline constexpr int kExitSuccess = 0;
+// At least one value failed (or the input or output failed); the others were
+// still converted.
+inline constexpr int kExitValueFailed = 1;
+// Nothing was converted: a usage error, or a settings or trace file that
+// cannot be used.
+inline constexpr int kExitUsage = 2;
+
+}  // namespace ridconv
+
+#endif  // RIDCONV_EXIT_STATUS_H_

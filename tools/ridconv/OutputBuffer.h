@@ -1,0 +1,46 @@
+#ifndef RIDCONV_OUTPUT_BUFFER_H_
+#define RIDCONV_OUTPUT_BUFFER_H_
+
+// Output collected in one large buffer and written to a file descriptor only
+// when the buffer fills up or is flushed, so that a batch of a million lines
+// costs a few dozen write calls.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ridconv {
+
+// Writes all of `data` to `fd`, retrying short writes. Throws
+// std::system_error when writing fails.
+void writeAll(int fd, std::string_view data);
+
+class OutputBuffer {
+ public:
+  explicit OutputBuffer(int fd, std::size_t capacity = std::size_t{1} << 20);
+
+  // Appends `text` and a newline.
+  void writeLine(std::string_view text) {
+    buffer_.append(text);
+    buffer_ += '\n';
+    if (buffer_.size() >= capacity_) flush();
+  }
+
+  // Appends `text` as it is.
+  void write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= capacity_) flush();
+  }
+
+  // Writes what is buffered. Throws std::system_error when writing fails.
+  void flush();
+
+ private:
+  int fd_;
+  std::size_t capacity_;
+  std::string buffer_;
+};
+
+}  // namespace ridconv
+
+#endif  // RIDCONV_OUTPUT_BUFFER_H_

@@ -1,0 +1,24 @@
+#ifndef RIDCONV_REPORTING_H_
+#define RIDCONV_REPORTING_H_
+
+// ridconv's messages on stderr.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ValueConverter.h"
+
+namespace ridconv {
+
+// Reports a value that failed: "ridconv: line 3: not a device ID: ''", the
+// value quoted and escaped. Line 0 stands for a value of the command line,
+// which has no line number.
+void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure, std::string_view value);
+
+// Reports "ridconv: <what>".
+void reportError(const std::string& what);
+
+}  // namespace ridconv
+
+#endif  // RIDCONV_REPORTING_H_

@@ -1,0 +1,65 @@
+#include "Runner.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Batch.h"
+#include "Conversions.h"
+#include "ExitStatus.h"
+#include "OutputBuffer.h"
+#include "Reporting.h"
+
+namespace ridconv {
+namespace {
+
+// Beyond a few threads the converter's formatting no longer dominates and
+// reading and writing, which stay on one thread, set the pace.
+constexpr unsigned kMaxWorkers = 8;
+
+int printParameters(vORNsac::ProductResourceIDConvert& converter) {
+  OutputBuffer output(STDOUT_FILENO, 4096);
+  output.writeLine("dn_separator=" + converter.GetNEDNSeparator());
+  output.writeLine("dn_localne=" + converter.GetLocalNM());
+  output.flush();
+  return kExitSuccess;
+}
+
+bool convertValues(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                   const std::vector<std::string>& values) {
+  Conversions conversions(converter, conversion);
+  for (const std::string& value : values) conversions.convert(0, value);
+  conversions.flush();
+  return !conversions.failed();
+}
+
+bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                  bool tracing) {
+  const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  // With tracing on, a person reads the records and the messages together:
+  // one thread keeps each message right after the records of its line.
+  if (tracing || workers < 2) return convertBatchSerially(converter, conversion);
+  return convertBatchInParallel(converter, conversion, workers);
+}
+
+}  // namespace
+
+int runCommand(vORNsac::ProductResourceIDConvert& converter, const Options& options) {
+  const Conversion conversion = options.command->conversion;
+  try {
+    if (!takesValues(conversion)) return printParameters(converter);
+    const bool converted = options.values.empty()
+                               ? convertBatch(converter, conversion, options.traceLevel > 0)
+                               : convertValues(converter, conversion, options.values);
+    return converted ? kExitSuccess : kExitValueFailed;
+  } catch (const std::system_error& error) {
+    reportError("cannot write standard output: " + error.code().message());
+    return kExitValueFailed;
+  }
+}
+
+}  // namespace ridconv

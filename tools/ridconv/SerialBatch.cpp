@@ -1,0 +1,33 @@
+#include <unistd.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "Batch.h"
+#include "ChunkReader.h"
+#include "Conversions.h"
+#include "Reporting.h"
+
+namespace ridconv {
+
+bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter, Conversion conversion) {
+  Conversions conversions(converter, conversion);
+  ChunkReader input(STDIN_FILENO);
+  std::vector<char> chunk;
+  std::size_t lineNumber = 0;
+  bool readFailed = false;
+  try {
+    while (input.next(chunk)) {
+      forEachLine(std::string_view(chunk.data(), chunk.size()),
+                  [&](std::string_view line) { conversions.convert(++lineNumber, line); });
+    }
+  } catch (const ReadError& error) {
+    reportError("cannot read standard input: " + error.code().message());
+    readFailed = true;
+  }
+  conversions.flush();
+  return !readFailed && !conversions.failed();
+}
+
+}  // namespace ridconv
