@@ -48,7 +48,9 @@ class FaultTest : public ::testing::Test {
   void TearDown() override {
     failing_allocation::disarm();
     recording::reset();
-    ProductResourceIDConvert::destroy();
+    // A test that found the lock held must still end.
+    watchdog::finishesInTime("destroy() after the test",
+                             [] { ProductResourceIDConvert::destroy(); });
   }
 
   // What a fault must leave behind, checked once the fault is switched off.
