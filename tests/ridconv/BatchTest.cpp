@@ -1,0 +1,105 @@
+// Batch mode: values from stdin, one output line per input line, failures
+// reported with their line numbers.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "RunRidconv.h"
+
+namespace ridconv_test {
+namespace {
+
+struct BatchCase {
+  std::string name;
+  std::string command;
+  std::string input;
+  int status;
+  std::string out;
+  std::string err;  // exact
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class RidconvBatch : public ::testing::TestWithParam<BatchCase> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(RidconvBatch, KeepsOutputAlignedWithInput) {
+  const BatchCase& c = GetParam();
+  const Result result = runRidconv(dir_, {c.command}, c.input);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RidconvBatch,
+    ::testing::Values(BatchCase{"FailedLinesStayEmpty", "devid2fdn", "42\nabc\n\n1\n", 1,
+                                "NE=42\n\n\nOS=1\n",
+                                "ridconv: line 2: not a device ID: 'abc'\n"
+                                "ridconv: line 3: not a device ID: ''\n"},
+                      BatchCase{"LastLineWithoutNewline", "devid2resdn", "1\n0xA00000", 0,
+                                "OS=1\nEMS=10485760\n", ""},
+                      BatchCase{"EmptyInput", "devid2fdn", "", 0, "", ""},
+                      BatchCase{"OnlyAnEmptyLine", "devid2fdn", "\n", 1, "\n",
+                                "ridconv: line 1: not a device ID: ''\n"},
+                      // A carriage return is part of the value.
+                      BatchCase{"CarriageReturnKept", "devid2fdn", "7\r\n8\n", 1, "\nNE=8\n",
+                                "ridconv: line 1: not a device ID: '7\\r'\n"},
+                      BatchCase{"DnLines", "fdn2devid", "NE=1\nNE\n,,\nNE=-1\n", 1,
+                                "1\n\n\n4294967295\n",
+                                "ridconv: line 2: no device ID in DN: 'NE'\n"
+                                "ridconv: line 3: no device ID in DN: ',,'\n"},
+                      BatchCase{"EmptyDnConvertsToEmpty", "resdn2fdn", "NE=1\n\nNE=2,SH=3\n", 0,
+                                "NE=1\n\nNE=2,SH=3\n", ""}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
+
+// An input of many blocks, with lines far longer than a block: every line
+// gives its own output line in order, and line numbers count from the start
+// of the input, whichever block a line is in.
+TEST(RidconvBatchLarge, StaysAlignedAcrossBlocks) {
+  ScratchDir dir;
+  std::string input;
+  std::string expected;
+  std::vector<std::size_t> badLines;
+  const std::size_t lineCount = 200000;
+  for (std::size_t line = 1; line <= lineCount; ++line) {
+    if (line % 50000 == 0) {
+      input += std::string(700000, '9') + "\n";  // longer than a block, and too large
+      expected += "\n";
+      badLines.push_back(line);
+    } else if (line % 12345 == 0) {
+      input += "bad\n";
+      expected += "\n";
+      badLines.push_back(line);
+    } else {
+      input += std::to_string(line) + "\n";
+      expected += (line == 1 ? "OS=" : "NE=") + std::to_string(line) + "\n";
+    }
+  }
+
+  const Result result = runRidconv(dir, {"devid2fdn"}, input);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out == expected)
+      << "stdout differs from the expected " << lineCount << " lines";
+  std::vector<std::size_t> reported;
+  for (const std::string& message : lines(result.err)) {
+    const std::size_t number = std::stoul(message.substr(message.find("line ") + 5));
+    reported.push_back(number);
+  }
+  EXPECT_EQ(reported, badLines);
+
+  // The same on one thread, as with tracing on.
+  const Result serial =
+      runRidconv(dir, {"--trace", "5", "--trace-file", "@DIR@/trace.log", "devid2fdn"}, input);
+  EXPECT_EQ(serial.status, 1);
+  EXPECT_TRUE(serial.out == result.out);
+  EXPECT_EQ(serial.err, result.err);
+}
+
+}  // namespace
+}  // namespace ridconv_test

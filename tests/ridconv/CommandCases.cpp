@@ -1,0 +1,195 @@
+// ridconv's commands, value parsing, exit statuses and settings files, one
+// table row per run: the arguments and stdin, and the exact stdout, the whole
+// of stderr (a regular expression) and the exit status expected.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "RunRidconv.h"
+
+namespace ridconv_test {
+namespace {
+
+struct Case {
+  std::string name;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out;
+  std::string err;  // ECMAScript, matched against the whole of stderr
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::string kUsageHint = "\nRun 'ridconv --help' for usage\\.\n";
+
+class RidconvRun : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new ScratchDir;
+    dir_->write("good.xml",
+                "<vorn><eam><dn_separator>;</dn_separator>"
+                "<dn_localne>OS=7</dn_localne></eam></vorn>\n");
+    dir_->write("localne-only.xml", "<vorn><eam><dn_localne>OS=9</dn_localne></eam></vorn>\n");
+    dir_->write("broken.xml", "<vorn><eam>\n<dn_separator>;</dn_sep></eam></vorn>\n");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static ScratchDir* dir_;
+};
+
+ScratchDir* RidconvRun::dir_ = nullptr;
+
+TEST_P(RidconvRun, PrintsAndExitsAsExpected) {
+  const Case& c = GetParam();
+  const Result result = runRidconv(*dir_, c.args, c.input);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex(c.err))) << "stderr:\n" << result.err;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+// Each command once, with values that show which conversion ran.
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RidconvRun,
+    ::testing::Values(
+        Case{"DevId2Fdn",
+             {"devid2fdn", "42", "1", "0x3E0000", "0xA00000", "4294967295"},
+             "",
+             0,
+             "NE=42\nOS=1\nONE=4063232\nEMS=10485760\nNE=-1\n",
+             ""},
+        Case{"DevId2ResDn", {"devid2resdn", "0", "0x3F8000"}, "", 0, "NE=0\nOS=4161536\n", ""},
+        Case{"Fdn2DevId", {"fdn2devid", "NE=42,SH=1", "NE=-1"}, "", 0, "42\n4294967295\n", ""},
+        Case{
+            "ResDn2DevId", {"resdn2devid", ",NE=7", "NE=4294967295"}, "", 0, "7\n4294967295\n", ""},
+        Case{"ResDn2Fdn", {"resdn2fdn", "NE=1,SH=2", ""}, "", 0, "NE=1,SH=2\n\n", ""},
+        Case{"Fdn2ResDn", {"fdn2resdn", "NE=1,SH=2"}, "", 0, "NE=1,SH=2\n", ""},
+        Case{"Params", {"params"}, "", 0, "dn_separator=,\ndn_localne=OS=1\n", ""},
+        // A command-line value that fails still gives its line, so the results
+        // stay aligned with the values.
+        Case{"FailureKeepsItsLine",
+             {"fdn2devid", "NE=1", "NE", "NE=2"},
+             "",
+             1,
+             "1\n\n2\n",
+             "ridconv: no device ID in DN: 'NE'\n"},
+        Case{"OptionAfterCommand", {"devid2fdn", "42", "--trace", "5"}, "", 0, "NE=42\n", ""},
+        Case{"DashValueAfterDoubleDash", {"fdn2devid", "--", "-NE=3"}, "", 0, "3\n", ""},
+        // A command name among the values is a value.
+        Case{"CommandNameAsValue", {"resdn2fdn", "params"}, "", 0, "params\n", ""}),
+    caseName);
+
+Case goodId(const std::string& name, const std::string& value, const std::string& dn) {
+  return Case{name, {"devid2fdn", value}, "", 0, dn + "\n", ""};
+}
+
+Case badId(const std::string& name, const std::string& value, const std::string& shown) {
+  return Case{name, {"devid2fdn", value}, "", 1, "\n", "ridconv: not a device ID: " + shown + "\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceIds, RidconvRun,
+    ::testing::Values(
+        goodId("Zero", "0", "NE=0"), goodId("Largest", "4294967295", "NE=-1"),
+        goodId("HexLargest", "0xFFFFFFFF", "NE=-1"), goodId("HexUpperPrefix", "0X2a", "NE=42"),
+        goodId("LeadingZeros", "0000000000000042", "NE=42"),
+        goodId("HexLeadingZeros", "0x00000000000001", "OS=1"), badId("Word", "abc", "'abc'"),
+        badId("Negative", "-5", "'-5'"), badId("Plus", "+5", "'\\+5'"), badId("Empty", "", "''"),
+        badId("TooLarge", "4294967296", "'4294967296'"),
+        badId("ManyDigits", "99999999999999999999", "'99999999999999999999'"),
+        badId("LeadingBlank", " 1", "' 1'"), badId("TrailingBlank", "1 ", "'1 '"),
+        badId("PrefixOnly", "0x", "'0x'"), badId("HexTooLarge", "0x100000000", "'0x100000000'"),
+        badId("BadHexDigit", "0x1g", "'0x1g'"), badId("Decimal", "1.0", "'1\\.0'"),
+        // Control bytes, quotes and backslashes are escaped, so the message
+        // stays one line.
+        badId("Escaped", "a\tb\x01'\\\n", "'a\\\\tb\\\\x01\\\\'\\\\\\\\\\\\n'")),
+    caseName);
+
+Case usage(const std::string& name, std::vector<std::string> args, const std::string& message) {
+  return Case{name, std::move(args), "", 2, "", "ridconv: " + message + kUsageHint};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitStatus, RidconvRun,
+    ::testing::Values(
+        Case{"AllConverted", {"devid2fdn", "1"}, "", 0, "OS=1\n", ""},
+        Case{"OneFailed",
+             {"devid2fdn", "1", "x"},
+             "",
+             1,
+             "OS=1\n\n",
+             "ridconv: not a device ID: 'x'\n"},
+        usage("NoCommand", {}, "no command given"),
+        usage("OnlyOptions", {"--trace", "1"}, "no command given"),
+        usage("UnknownCommand", {"devid2dn", "1"}, "unknown command 'devid2dn'"),
+        usage("UnknownOptionFirst", {"--bogus"}, "unknown option '--bogus'"),
+        usage("UnknownOption", {"--bogus", "params"}, ".*--bogus"),
+        usage("UnknownShortOption", {"fdn2devid", "-NE=1"}, ".*-NE=1"),
+        usage("TraceLevelZero", {"--trace", "0", "params"}, "--trace: not a trace level: '0'.*"),
+        usage("TraceLevelSix", {"--trace", "6", "params"}, "--trace: not a trace level: '6'.*"),
+        usage("TraceLevelWord", {"--trace", "loud", "params"}, "--trace: not a trace level.*"),
+        usage("TraceLevelMissing", {"params", "--trace"}, "--trace.*"),
+        usage("TraceFileWithoutTrace", {"--trace-file", "t.log", "params"},
+              "--trace-file requires --trace"),
+        usage("ParamsTakesNoValues", {"params", "1"}, ".*1"),
+        Case{"SettingsFileMissing",
+             {"--settings", "@DIR@/missing.xml", "params"},
+             "",
+             2,
+             "",
+             "ridconv: cannot read settings file '.*/missing\\.xml': No such file or directory\n"},
+        Case{"SettingsFileMalformed",
+             {"--settings", "@DIR@/broken.xml", "params"},
+             "",
+             2,
+             "",
+             "ridconv: settings file '.*/broken\\.xml', line 2, column \\d+: .+\n"},
+        Case{"TraceFileUnwritable",
+             {"--trace", "1", "--trace-file", "@DIR@/no-such-dir/t.log", "devid2fdn", "1"},
+             "",
+             2,
+             "",
+             "ridconv: cannot open trace file '.*/no-such-dir/t\\.log': .+\n"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
+                         ::testing::Values(Case{"Loaded",
+                                                {"--settings", "@DIR@/good.xml", "params"},
+                                                "",
+                                                0,
+                                                "dn_separator=;\ndn_localne=OS=7\n",
+                                                ""},
+                                           Case{"AbsentKeyKeepsDefault",
+                                                {"--settings", "@DIR@/localne-only.xml", "params"},
+                                                "",
+                                                0,
+                                                "dn_separator=,\ndn_localne=OS=9\n",
+                                                ""},
+                                           // With ";" the first component is "NE,X=3"; with "," it
+                                           // would be "NE", which has no "=".
+                                           Case{"SeparatorUsed",
+                                                {"--settings", "@DIR@/good.xml", "fdn2devid",
+                                                 "NE,X=3"},
+                                                "",
+                                                0,
+                                                "3\n",
+                                                ""},
+                                           Case{"DefaultSeparatorWithoutFile",
+                                                {"fdn2devid", "NE,X=3"},
+                                                "",
+                                                1,
+                                                "\n",
+                                                "ridconv: no device ID in DN: 'NE,X=3'\n"}),
+                         caseName);
+
+}  // namespace
+}  // namespace ridconv_test
