@@ -1,0 +1,166 @@
+// Settings files no administrator should write, through the default settings
+// service: huge, deeply nested, with a DOCTYPE and entities, with a megabyte
+// value. Loading either succeeds or reports an error; it never hangs,
+// crashes, expands an entity or reads a file the XML names.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "DefaultSettings.h"
+#include "ProductResourceIDConvert.h"
+#include "Setting.h"
+#include "TempDir.h"
+#include "Watchdog.h"
+
+namespace {
+
+using vORNSetting::Setting;
+namespace default_settings = vORNSetting::default_settings;
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+constexpr char kUntouched[] = "caller's default";
+
+std::string repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::pair<int, std::string> lookUp(const std::string& key) {
+  std::string value = kUntouched;
+  const int code = Setting::instance()->getParamValue(key, value);
+  return {code, std::move(value)};
+}
+
+class BadSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { default_settings::unload(); }
+  void TearDown() override { default_settings::unload(); }
+
+  // Loads `xml` through a file, as a host does.
+  bool load(const std::string& xml, std::string& error) {
+    return default_settings::loadFile(dir_.write("settings.xml", xml), error);
+  }
+
+  pridc_test::TempDir dir_;
+};
+
+TEST_F(BadSettingsTest, HugeFileLoadsAndItsKeysAreFound) {
+  // About 15 MB: half a million siblings ahead of the keys, and a large comment.
+  const std::string xml = "<vorn>" + repeat("<x>filler</x>", 500000) + "<!--" +
+                          std::string(8 * kMegabyte, '.') +
+                          "--><eam><dn_separator>;</dn_separator></eam></vorn>";
+  std::string error;
+  ASSERT_TRUE(load(xml, error)) << error;
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
+  EXPECT_EQ(lookUp("/vorn/x"), std::make_pair(0, std::string("filler")));
+  EXPECT_EQ(lookUp("/vorn/eam/dn_localne").first, default_settings::kKeyNotFound);
+}
+
+TEST_F(BadSettingsTest, DeepNestingLoadsAndReloadsWithoutRecursion) {
+  // Far deeper than any recursive parser or walk survives on a thread stack.
+  constexpr std::size_t kDepth = std::size_t{1} << 18;
+  const std::string deep = repeat("<d>", kDepth) + "bottom" + repeat("</d>", kDepth);
+  std::string error;
+  ASSERT_TRUE(load("<vorn>" + deep + "<eam><dn_separator>;</dn_separator></eam></vorn>", error))
+      << error;
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
+  EXPECT_EQ(lookUp("/vorn" + repeat("/d", kDepth)), std::make_pair(0, std::string("bottom")));
+
+  // Unclosed, it is an error that keeps what was loaded.
+  EXPECT_FALSE(load("<vorn>" + repeat("<d>", kDepth), error));
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
+
+  // Replacing the deep document frees it, also without recursion.
+  ASSERT_TRUE(load("<vorn><eam><dn_separator>:</dn_separator></eam></vorn>", error)) << error;
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(":")));
+}
+
+TEST_F(BadSettingsTest, DoctypeEntitiesAreNeverExpanded) {
+  // A billion laughs: ten levels of ten, a gigabyte if it were expanded.
+  std::string doctype = "<!DOCTYPE vorn [<!ENTITY lol0 \"lol\">";
+  for (int level = 1; level <= 9; ++level) {
+    doctype += "<!ENTITY lol" + std::to_string(level) + " \"" +
+               repeat("&lol" + std::to_string(level - 1) + ";", 10) + "\">";
+  }
+  doctype += "]>";
+  std::string error;
+  ASSERT_TRUE(load(doctype + "<vorn><eam><dn_separator>&lol9;</dn_separator></eam></vorn>", error))
+      << error;
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string("&lol9;")));
+}
+
+TEST_F(BadSettingsTest, ExternalEntitiesAndDtdsAreNeverOpened) {
+  const std::string secret = dir_.write("secret.txt", "the secret");
+  // Opening a FIFO for reading blocks until someone writes: a parser that
+  // even tried to read it would hang, and the watchdog would say so.
+  const std::string fifo = dir_.file("blocking-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dtd = dir_.write("external.dtd", "<!ENTITY fromDtd SYSTEM \"file://" + fifo +
+                                                         "\"><!ENTITY marker \"the secret\">");
+
+  const std::string documents[] = {
+      "<!DOCTYPE vorn [<!ENTITY file SYSTEM \"file://" + secret + "\"><!ENTITY fifo SYSTEM \"" +
+          fifo + "\">]><vorn><eam><dn_separator>&file;&fifo;</dn_separator></eam></vorn>",
+      "<!DOCTYPE vorn SYSTEM \"file://" + dtd +
+          "\"><vorn><eam><dn_separator>&fromDtd;&marker;</dn_separator></eam></vorn>",
+      "<!DOCTYPE vorn [<!ENTITY % external SYSTEM \"file://" + dtd +
+          "\"> %external;]><vorn><eam><dn_separator>&marker;</dn_separator></eam></vorn>",
+      "<!DOCTYPE vorn PUBLIC \"-//vorn//settings//EN\" \"" + fifo +
+          "\"><vorn><eam><dn_separator>;</dn_separator></eam></vorn>",
+  };
+  for (const std::string& xml : documents) {
+    SCOPED_TRACE(xml);
+    const std::string file = dir_.write("settings.xml", xml);
+    std::string error;
+    const bool loaded = watchdog::finishesInTime("loading settings with external entities", [&] {
+      return default_settings::loadFile(file, error);
+    });
+    if (!loaded) continue;  // refusing the DOCTYPE is as good
+    const auto [code, value] = lookUp("/vorn/eam/dn_separator");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(value.find("the secret"), std::string::npos) << value;
+  }
+}
+
+TEST_F(BadSettingsTest, MegabyteValuesComeBackWhole) {
+  const std::string plain(kMegabyte, 'x');
+  std::string error;
+  ASSERT_TRUE(load("<vorn><eam><dn_localne>" + plain + "</dn_localne><escaped>" +
+                       repeat("&amp;", kMegabyte / 4) + "</escaped><cdata><![CDATA[" + plain +
+                       "]]></cdata></eam></vorn>",
+                   error))
+      << error;
+  EXPECT_TRUE(lookUp("/vorn/eam/dn_localne") == std::make_pair(0, plain));
+  EXPECT_TRUE(lookUp("/vorn/eam/escaped") == std::make_pair(0, std::string(kMegabyte / 4, '&')));
+  EXPECT_TRUE(lookUp("/vorn/eam/cdata") == std::make_pair(0, plain));
+}
+
+// The whole way, as a host with the default services runs it: the converter
+// reads a megabyte separator and splits DNs at it.
+TEST_F(BadSettingsTest, ConverterWorksWithAMegabyteSeparator) {
+  const std::string separator = repeat("<>", kMegabyte / 2);
+  const std::string escaped = repeat("&lt;&gt;", kMegabyte / 2);
+  std::string error;
+  ASSERT_TRUE(load("<vorn><eam><dn_separator>" + escaped + "</dn_separator></eam></vorn>", error))
+      << error;
+
+  using vORNsac::ProductResourceIDConvert;
+  ProductResourceIDConvert::destroy();
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  ASSERT_NE(converter, nullptr);
+  EXPECT_TRUE(converter->GetNEDNSeparator() == separator);
+  unsigned int id = 0;
+  EXPECT_EQ(converter->AdpResDN2DevID(separator + separator + "NE=6" + separator + "X=1", id), 0);
+  EXPECT_EQ(id, 6u);
+  EXPECT_EQ(converter->AdpResDN2DevID("X" + separator + "NE=6", id), -1);
+  EXPECT_EQ(id, 0u);
+  ProductResourceIDConvert::destroy();
+}
+
+}  // namespace
