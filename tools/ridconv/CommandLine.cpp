@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ExitStatus.h"
@@ -81,12 +82,14 @@ CLI::Validator traceLevel() {
                                                           "error"};
         for (std::size_t i = 0; i < kNames.size(); ++i) {
           const std::string number = std::to_string(i + 1);
-          if (text == number || CLI::detail::to_lower(text) == kNames[i]) {
+          if (text == number || CLI::ignore_case(text) == kNames[i]) {
             text = number;
             return {};
           }
         }
-        return "not a trace level: '" + text + "' (1 debug, 2 info, 3 notice, 4 warning, 5 error)";
+        std::string message = "not a trace level: ";
+        appendQuoted(message, text);
+        return message + " (1 debug, 2 info, 3 notice, 4 warning, 5 error)";
       },
       "", "trace level");
 }

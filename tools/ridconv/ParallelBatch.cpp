@@ -77,11 +77,13 @@ class Pipeline {
     return work;
   }
 
+  // Converts `work` on a thread of its own; when no thread can be had, it
+  // is converted when its turn to be written comes.
   void start(std::unique_ptr<ChunkWork> work) {
     ChunkWork& chunk = *work;
     inFlight_.emplace_back(std::move(work),
-                           std::async(std::launch::async, convertChunk, std::ref(converter_),
-                                      conversion_, std::ref(chunk)));
+                           std::async(std::launch::async | std::launch::deferred, convertChunk,
+                                      std::ref(converter_), conversion_, std::ref(chunk)));
   }
 
   std::size_t size() const { return inFlight_.size(); }
