@@ -1,0 +1,21 @@
+#ifndef PRIDC_BENCH_BENCHMARKS_H_
+#define PRIDC_BENCH_BENCHMARKS_H_
+
+// Registration of the benchmarks, each returning what the summary checks.
+// The converter must exist before either is called.
+
+#include <vector>
+
+#include "Summary.h"
+
+namespace bench {
+
+// Each conversion and instance() on one thread, beside its floor.
+std::vector<summary::Comparison> registerConversionBenchmarks();
+
+// instance() with a conversion on 1, 2, 4 and 8 threads.
+std::vector<summary::Scaling> registerScalingBenchmarks();
+
+}  // namespace bench
+
+#endif  // PRIDC_BENCH_BENCHMARKS_H_
