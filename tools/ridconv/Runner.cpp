@@ -12,6 +12,7 @@
 #include "Conversions.h"
 #include "ExitStatus.h"
 #include "OutputBuffer.h"
+#include "QuotedText.h"
 #include "Reporting.h"
 
 namespace ridconv {
@@ -21,12 +22,28 @@ namespace {
 // reading and writing, which stay on one thread, set the pace.
 constexpr unsigned kMaxWorkers = 8;
 
+// Prints "name=value". A value with a newline (a settings file can hold one)
+// would push the next parameter off its line: it is reported instead and its
+// line left empty, as for a value that failed. Returns whether it printed.
+bool printParameter(OutputBuffer& output, const std::string& name, const std::string& value) {
+  if (value.find('\n') != std::string::npos) {
+    std::string message = name + " spans lines: ";
+    appendQuoted(message, value);
+    reportError(message);
+    output.writeLine("");
+    return false;
+  }
+  output.writeLine(name + "=" + value);
+  return true;
+}
+
 int printParameters(vORNsac::ProductResourceIDConvert& converter) {
   OutputBuffer output(STDOUT_FILENO, 4096);
-  output.writeLine("dn_separator=" + converter.GetNEDNSeparator());
-  output.writeLine("dn_localne=" + converter.GetLocalNM());
+  const bool separatorPrinted =
+      printParameter(output, "dn_separator", converter.GetNEDNSeparator());
+  const bool localNMPrinted = printParameter(output, "dn_localne", converter.GetLocalNM());
   output.flush();
-  return kExitSuccess;
+  return separatorPrinted && localNMPrinted ? kExitSuccess : kExitValueFailed;
 }
 
 bool convertValues(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
