@@ -1,7 +1,8 @@
 #ifndef PRIDC_TESTS_PRIVATE_MEMBERS_H_
 #define PRIDC_TESTS_PRIVATE_MEMBERS_H_
 
-// Pointers to the converter's private text helpers, for their tests.
+// The converter's private members, for the tests that need them: the two
+// text helpers, and the two statics that show the state a fault leaves.
 //
 // An explicit instantiation may name private members, and a friend defined
 // in the instantiated class hands the pointer out. This keeps test hooks out
@@ -9,6 +10,8 @@
 
 #include <list>
 #include <string>
+
+#include <ace/Thread_Mutex.h>
 
 #include "ProductResourceIDConvert.h"
 
@@ -34,6 +37,18 @@ struct CvtList2String {
   friend type get(CvtList2String);
 };
 template struct Expose<CvtList2String, &ProductResourceIDConvert::CvtList2String>;
+
+struct InstanceSlot {
+  using type = ProductResourceIDConvert**;
+  friend type get(InstanceSlot);
+};
+template struct Expose<InstanceSlot, &ProductResourceIDConvert::_instance>;
+
+struct Lock {
+  using type = ACE_Thread_Mutex*;
+  friend type get(Lock);
+};
+template struct Expose<Lock, &ProductResourceIDConvert::m_mutex>;
 
 inline std::list<std::string> split(ProductResourceIDConvert& converter, const std::string& text,
                                     const std::string& separator,
