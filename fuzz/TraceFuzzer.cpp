@@ -114,17 +114,17 @@ Literal consumeLiteral(FuzzedDataProvider& input) {
 }
 
 // "%<flags><width>.<precision>" with flags drawn from `allowed`.
-std::string consumeSpecPrefix(FuzzedDataProvider& input, std::string_view allowed,
-                              bool withPrecision) {
-  std::string spec = "%";
+std::string consumeDirectivePrefix(FuzzedDataProvider& input, std::string_view allowed,
+                                   bool withPrecision) {
+  std::string directive = "%";
   for (int n = input.ConsumeIntegralInRange(0, 3); n > 0 && !allowed.empty(); --n) {
-    spec += allowed[input.ConsumeIntegralInRange<std::size_t>(0, allowed.size() - 1)];
+    directive += allowed[input.ConsumeIntegralInRange<std::size_t>(0, allowed.size() - 1)];
   }
-  if (input.ConsumeBool()) spec += std::to_string(input.ConsumeIntegralInRange(0, 512));
+  if (input.ConsumeBool()) directive += std::to_string(input.ConsumeIntegralInRange(0, 512));
   if (withPrecision && input.ConsumeBool()) {
-    spec += "." + std::to_string(input.ConsumeIntegralInRange(0, 512));
+    directive += "." + std::to_string(input.ConsumeIntegralInRange(0, 512));
   }
-  return spec;
+  return directive;
 }
 
 std::wstring widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
@@ -134,27 +134,27 @@ class RenderCheck {
   explicit RenderCheck(FuzzedDataProvider& input)
       : before_(consumeLiteral(input)), after_(consumeLiteral(input)) {}
 
-  // Renders before + spec + after with `args` and compares with printf.
+  // Renders before + directive + after with `args` and compares with printf.
   template <typename... Args>
-  void againstPrintf(const std::string& spec, Args... args) {
-    const std::wstring format = before_.format + widen(spec) + after_.format;
+  void againstPrintf(const std::string& directive, Args... args) {
+    const std::wstring format = before_.format + widen(directive) + after_.format;
     require(render(format.c_str(), args...) ==
-                before_.rendered + printfText(spec, args...) + after_.rendered,
+                before_.rendered + printfText(directive, args...) + after_.rendered,
             "a conversion renders as printf renders it");
   }
 
   // A conversion the renderer does not support: no argument is read, and the
   // format from its '%' on is copied.
-  void unsupported(const std::string& spec) {
-    const std::wstring format = before_.format + widen(spec) + after_.format;
-    std::string rest = spec;
+  void unsupported(const std::string& directive) {
+    const std::wstring format = before_.format + widen(directive) + after_.format;
+    std::string rest = directive;
     for (const wchar_t c : after_.format) appendUtf8(rest, static_cast<std::uint32_t>(c));
     require(render(format.c_str()) == before_.rendered + rest,
             "an unsupported conversion is copied literally");
   }
 
-  void wideString(const std::string& spec, const std::wstring& text) {
-    const std::wstring format = before_.format + widen(spec) + after_.format;
+  void wideString(const std::string& directive, const std::wstring& text) {
+    const std::wstring format = before_.format + widen(directive) + after_.format;
     require(trace_line::isValidUtf8(render(format.c_str(), text.c_str())),
             "a wide string renders as valid UTF-8");
   }
@@ -172,11 +172,11 @@ void checkInteger(RenderCheck& check, FuzzedDataProvider& input, const char* len
   const char* flags = conversion == 'd' || conversion == 'i' ? "-+ 0"
                       : conversion == 'u'                    ? "-0"
                                                              : "-#0";
-  const std::string spec = consumeSpecPrefix(input, flags, true) + length + conversion;
+  const std::string directive = consumeDirectivePrefix(input, flags, true) + length + conversion;
   if (conversion == 'd' || conversion == 'i') {
-    check.againstPrintf(spec, input.ConsumeIntegral<Signed>());
+    check.againstPrintf(directive, input.ConsumeIntegral<Signed>());
   } else {
-    check.againstPrintf(spec, input.ConsumeIntegral<Unsigned>());
+    check.againstPrintf(directive, input.ConsumeIntegral<Unsigned>());
   }
 }
 
@@ -184,13 +184,14 @@ void checkRendering(FuzzedDataProvider& input, const std::string& bytes) {
   RenderCheck check(input);
   switch (input.ConsumeIntegralInRange(0, 12)) {
     case 0:
-      check.againstPrintf(consumeSpecPrefix(input, "-", true) + "s", bytes.c_str());
+      check.againstPrintf(consumeDirectivePrefix(input, "-", true) + "s", bytes.c_str());
       break;
     case 1:
-      check.againstPrintf(consumeSpecPrefix(input, "-", false) + "c", input.ConsumeIntegral<int>());
+      check.againstPrintf(consumeDirectivePrefix(input, "-", false) + "c",
+                          input.ConsumeIntegral<int>());
       break;
     case 2:
-      check.againstPrintf(consumeSpecPrefix(input, "-", false) + "p",
+      check.againstPrintf(consumeDirectivePrefix(input, "-", false) + "p",
                           reinterpret_cast<void*>(input.ConsumeIntegral<std::uintptr_t>()));
       break;
     case 3:
@@ -220,7 +221,7 @@ void checkRendering(FuzzedDataProvider& input, const std::string& bytes) {
     case 11: {
       // "5%" makes "%5%" and the like: a percent sign with a width.
       static constexpr const char* kUnsupported[] = {"f", "n", "*d", "lf", "hs", "q", "5%"};
-      check.unsupported(consumeSpecPrefix(input, "", true) +
+      check.unsupported(consumeDirectivePrefix(input, "", true) +
                         kUnsupported[input.ConsumeIntegralInRange(0, 6)]);
       break;
     }
@@ -231,7 +232,7 @@ void checkRendering(FuzzedDataProvider& input, const std::string& bytes) {
           text += static_cast<wchar_t>(value);
         }
       }
-      check.wideString(consumeSpecPrefix(input, "-", true) + "ls", text);
+      check.wideString(consumeDirectivePrefix(input, "-", true) + "ls", text);
       break;
     }
   }

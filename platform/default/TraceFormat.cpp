@@ -54,7 +54,7 @@ void appendUtf8(std::string& out, const wchar_t* text) {
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrdiff };
 
-struct ConversionSpec {
+struct Directive {
   std::string flags;  // the flag characters, narrowed (they are all ASCII)
   int width = -1;
   int precision = -1;
@@ -98,54 +98,54 @@ const wchar_t* parseBoundedNumber(const wchar_t* p, int& number) {
   return p;
 }
 
-// Parses the conversion specification that follows a '%'. Returns the
+// Parses the conversion directive that follows a '%'. Returns the
 // position after it, or null when its syntax is not one this renderer reads.
-const wchar_t* parseSpec(const wchar_t* p, ConversionSpec& spec) {
+const wchar_t* parseDirective(const wchar_t* p, Directive& directive) {
   for (; *p != L'\0' && std::wcschr(L"-+ #0", *p) != nullptr; ++p) {
-    spec.flags += static_cast<char>(*p);
+    directive.flags += static_cast<char>(*p);
   }
   if (isDigit(*p)) {
-    p = parseBoundedNumber(p, spec.width);
+    p = parseBoundedNumber(p, directive.width);
     if (p == nullptr) return nullptr;
   }
   if (*p == L'.') {
-    p = parseBoundedNumber(p + 1, spec.precision);
+    p = parseBoundedNumber(p + 1, directive.precision);
     if (p == nullptr) return nullptr;
   }
   switch (*p) {
     case L'h':
       ++p;
-      spec.length = Length::kShort;
+      directive.length = Length::kShort;
       if (*p == L'h') {
         ++p;
-        spec.length = Length::kChar;
+        directive.length = Length::kChar;
       }
       break;
     case L'l':
       ++p;
-      spec.length = Length::kLong;
+      directive.length = Length::kLong;
       if (*p == L'l') {
         ++p;
-        spec.length = Length::kLongLong;
+        directive.length = Length::kLongLong;
       }
       break;
     case L'z':
       ++p;
-      spec.length = Length::kSize;
+      directive.length = Length::kSize;
       break;
     case L'j':
       ++p;
-      spec.length = Length::kMax;
+      directive.length = Length::kMax;
       break;
     case L't':
       ++p;
-      spec.length = Length::kPtrdiff;
+      directive.length = Length::kPtrdiff;
       break;
     default:
       break;
   }
   if (*p == L'\0') return nullptr;
-  spec.conversion = *p;
+  directive.conversion = *p;
   return p + 1;
 }
 
@@ -165,9 +165,9 @@ class BodyRenderer {
         appendUtf8(out_, codePointOf(*p++));
         continue;
       }
-      ConversionSpec spec;
-      const wchar_t* next = parseSpec(p + 1, spec);
-      if (next == nullptr || !convert(spec)) {
+      Directive directive;
+      const wchar_t* next = parseDirective(p + 1, directive);
+      if (next == nullptr || !convert(directive)) {
         appendUtf8(out_, p);
         break;
       }
@@ -177,49 +177,50 @@ class BodyRenderer {
   }
 
  private:
-  // Reads the argument of `spec` and appends its text. Returns false, having
+  // Reads the argument of `directive` and appends its text. Returns false, having
   // read nothing, when the conversion is not supported.
-  bool convert(const ConversionSpec& spec) {
-    const bool plain = spec.length == Length::kNone;
-    const bool wide = spec.length == Length::kLong;
-    switch (spec.conversion) {
+  bool convert(const Directive& directive) {
+    const bool plain = directive.length == Length::kNone;
+    const bool wide = directive.length == Length::kLong;
+    switch (directive.conversion) {
       case L'd':
       case L'i':
-        return convertSigned(spec);
+        return convertSigned(directive);
       case L'u':
       case L'o':
       case L'x':
       case L'X':
-        return convertUnsigned(spec);
+        return convertUnsigned(directive);
       case L'c':
         if (plain) {
           const char byte = static_cast<char>(va_arg(args_, int));
-          appendPadded(spec, std::string_view(&byte, 1), 1);
+          appendPadded(directive, std::string_view(&byte, 1), 1);
           return true;
         }
         if (wide) {
           std::string encoded;
           appendUtf8(encoded, static_cast<std::uint32_t>(va_arg(args_, std::wint_t)));
-          appendPadded(spec, encoded, 1);
+          appendPadded(directive, encoded, 1);
           return true;
         }
         return false;
       case L's':
         if (plain) {
-          appendNarrowString(spec, va_arg(args_, const char*));
+          appendNarrowString(directive, va_arg(args_, const char*));
           return true;
         }
         if (wide) {
-          appendWideString(spec, va_arg(args_, const wchar_t*));
+          appendWideString(directive, va_arg(args_, const wchar_t*));
           return true;
         }
         return false;
       case L'p':
-        if (!plain || spec.precision >= 0) return false;
-        appendNumber(spec, "-", va_arg(args_, void*));
+        if (!plain || directive.precision >= 0) return false;
+        appendNumber(directive, "-", va_arg(args_, void*));
         return true;
       case L'%':
-        if (!plain || !spec.flags.empty() || spec.width >= 0 || spec.precision >= 0) return false;
+        if (!plain || !directive.flags.empty() || directive.width >= 0 || directive.precision >= 0)
+          return false;
         out_ += '%';
         return true;
       default:
@@ -227,56 +228,56 @@ class BodyRenderer {
     }
   }
 
-  bool convertSigned(const ConversionSpec& spec) {
+  bool convertSigned(const Directive& directive) {
     // '#' is undefined for signed conversions; it is dropped.
     constexpr const char* kFlags = "-+ 0";
-    switch (spec.length) {
+    switch (directive.length) {
       case Length::kNone:
       case Length::kChar:
       case Length::kShort:
-        appendNumber(spec, kFlags, va_arg(args_, int));
+        appendNumber(directive, kFlags, va_arg(args_, int));
         break;
       case Length::kLong:
-        appendNumber(spec, kFlags, va_arg(args_, long));
+        appendNumber(directive, kFlags, va_arg(args_, long));
         break;
       case Length::kLongLong:
-        appendNumber(spec, kFlags, va_arg(args_, long long));
+        appendNumber(directive, kFlags, va_arg(args_, long long));
         break;
       case Length::kSize:
-        appendNumber(spec, kFlags, va_arg(args_, std::make_signed_t<std::size_t>));
+        appendNumber(directive, kFlags, va_arg(args_, std::make_signed_t<std::size_t>));
         break;
       case Length::kMax:
-        appendNumber(spec, kFlags, va_arg(args_, std::intmax_t));
+        appendNumber(directive, kFlags, va_arg(args_, std::intmax_t));
         break;
       case Length::kPtrdiff:
-        appendNumber(spec, kFlags, va_arg(args_, std::ptrdiff_t));
+        appendNumber(directive, kFlags, va_arg(args_, std::ptrdiff_t));
         break;
     }
     return true;
   }
 
-  bool convertUnsigned(const ConversionSpec& spec) {
-    const char* flags = spec.conversion == L'u' ? "-0" : "-#0";
-    switch (spec.length) {
+  bool convertUnsigned(const Directive& directive) {
+    const char* flags = directive.conversion == L'u' ? "-0" : "-#0";
+    switch (directive.length) {
       case Length::kNone:
       case Length::kChar:
       case Length::kShort:
-        appendNumber(spec, flags, va_arg(args_, unsigned));
+        appendNumber(directive, flags, va_arg(args_, unsigned));
         break;
       case Length::kLong:
-        appendNumber(spec, flags, va_arg(args_, unsigned long));
+        appendNumber(directive, flags, va_arg(args_, unsigned long));
         break;
       case Length::kLongLong:
-        appendNumber(spec, flags, va_arg(args_, unsigned long long));
+        appendNumber(directive, flags, va_arg(args_, unsigned long long));
         break;
       case Length::kSize:
-        appendNumber(spec, flags, va_arg(args_, std::size_t));
+        appendNumber(directive, flags, va_arg(args_, std::size_t));
         break;
       case Length::kMax:
-        appendNumber(spec, flags, va_arg(args_, std::uintmax_t));
+        appendNumber(directive, flags, va_arg(args_, std::uintmax_t));
         break;
       case Length::kPtrdiff:
-        appendNumber(spec, flags, va_arg(args_, std::make_unsigned_t<std::ptrdiff_t>));
+        appendNumber(directive, flags, va_arg(args_, std::make_unsigned_t<std::ptrdiff_t>));
         break;
     }
     return true;
@@ -286,57 +287,58 @@ class BodyRenderer {
   // locale for these conversions. `allowedFlags` keeps out the flags whose
   // meaning is undefined for the conversion.
   template <typename Value>
-  void appendNumber(const ConversionSpec& spec, const char* allowedFlags, Value value) {
-    std::string narrowSpec = "%";
-    for (const char flag : spec.flags) {
-      if (std::strchr(allowedFlags, flag) != nullptr) narrowSpec += flag;
+  void appendNumber(const Directive& directive, const char* allowedFlags, Value value) {
+    std::string narrowFormat = "%";
+    for (const char flag : directive.flags) {
+      if (std::strchr(allowedFlags, flag) != nullptr) narrowFormat += flag;
     }
-    if (spec.width >= 0) narrowSpec += std::to_string(spec.width);
-    if (spec.precision >= 0) narrowSpec += "." + std::to_string(spec.precision);
-    narrowSpec += lengthText(spec.length);
-    narrowSpec += static_cast<char>(spec.conversion);
+    if (directive.width >= 0) narrowFormat += std::to_string(directive.width);
+    if (directive.precision >= 0) narrowFormat += "." + std::to_string(directive.precision);
+    narrowFormat += lengthText(directive.length);
+    narrowFormat += static_cast<char>(directive.conversion);
 
     char buffer[2 * kMaxWidth + 64];
-    const int length = std::snprintf(buffer, sizeof buffer, narrowSpec.c_str(), value);
+    const int length = std::snprintf(buffer, sizeof buffer, narrowFormat.c_str(), value);
     if (length > 0) {
       out_.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
     }
   }
 
-  void appendNarrowString(const ConversionSpec& spec, const char* text) {
+  void appendNarrowString(const Directive& directive, const char* text) {
     if (text == nullptr) text = kNullText;
     // With a precision the argument need not be NUL-terminated.
-    const std::size_t size = spec.precision >= 0
-                                 ? strnlen(text, static_cast<std::size_t>(spec.precision))
+    const std::size_t size = directive.precision >= 0
+                                 ? strnlen(text, static_cast<std::size_t>(directive.precision))
                                  : std::strlen(text);
-    appendPadded(spec, std::string_view(text, size), size);
+    appendPadded(directive, std::string_view(text, size), size);
   }
 
-  void appendWideString(const ConversionSpec& spec, const wchar_t* text) {
+  void appendWideString(const Directive& directive, const wchar_t* text) {
     std::string encoded;
     std::size_t characters = 0;
     if (text == nullptr) {
       encoded = kNullText;
       characters = encoded.size();
-      if (spec.precision >= 0) {
-        characters = std::min(characters, static_cast<std::size_t>(spec.precision));
+      if (directive.precision >= 0) {
+        characters = std::min(characters, static_cast<std::size_t>(directive.precision));
         encoded.resize(characters);
       }
     } else {
       for (; text[characters] != L'\0'; ++characters) {
-        if (spec.precision >= 0 && characters == static_cast<std::size_t>(spec.precision)) break;
+        if (directive.precision >= 0 && characters == static_cast<std::size_t>(directive.precision))
+          break;
         appendUtf8(encoded, codePointOf(text[characters]));
       }
     }
-    appendPadded(spec, encoded, characters);
+    appendPadded(directive, encoded, characters);
   }
 
-  // Appends `text`, padded with blanks to the spec's width; `units` is the
+  // Appends `text`, padded with blanks to the directive's width; `units` is the
   // size of `text` as the width counts it.
-  void appendPadded(const ConversionSpec& spec, std::string_view text, std::size_t units) {
-    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+  void appendPadded(const Directive& directive, std::string_view text, std::size_t units) {
+    const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::size_t padding = width > units ? width - units : 0;
-    if (spec.has('-')) {
+    if (directive.has('-')) {
       out_.append(text);
       out_.append(padding, ' ');
     } else {
