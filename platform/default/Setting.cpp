@@ -3,9 +3,6 @@
 
 #include "Setting.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <utility>
 
 #include "DefaultSettings.h"
+#include "port/Port.h"
 
 namespace vORNSetting {
 namespace {
@@ -144,21 +142,7 @@ bool readFile(const std::string& path, std::string& contents, std::string& error
     return false;
   };
   if (path.find('\0') != std::string::npos) return fail(EINVAL);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int readErrno = errno;
-      ::close(fd);
-      return fail(readErrno);
-    }
-    if (count == 0) break;
-    contents.append(chunk, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
+  if (const int readErrno = vORNcommon::port::readWholeFile(path, contents)) return fail(readErrno);
   return true;
 }
 
