@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Checks the dynamic symbols of the two libraries: the converter exports its
-# class and the two statics, and defines nothing of the platform services;
-# the platform library defines the services.
+# Checks what the two libraries export: the converter exports its class and
+# the two statics, and defines nothing of the platform services; the
+# platform library defines the services.
+#   check_exports.sh CONVERTER PLATFORM               ELF: the dynamic symbols
+#   check_exports.sh --pe OBJDUMP CONVERTER PLATFORM  a DLL's export table
 set -euo pipefail
+objdump=
+if [[ $1 == --pe ]]; then
+  objdump=$2
+  shift 2
+fi
 converter=$1
 platform=$2
 
-defined() { nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+# The exported names, demangled, one a line.
+defined() {
+  if [[ -z $objdump ]]; then
+    nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+  else
+    # The name pointer table of `objdump -p`: "\t[   3] _ZN7vORNsac...".
+    "$objdump" -p "$1" | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\] \(.*\)$/\1/p' | c++filt
+  fi
+}
 fail() { echo "check_exports: $*" >&2; exit 1; }
 
 converter_symbols=$(defined "$converter")

@@ -3,8 +3,6 @@
 // value. Loading either succeeds or reports an error; it never hangs,
 // crashes, expands an entity or reads a file the XML names.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +13,7 @@
 #include "Setting.h"
 #include "TempDir.h"
 #include "Watchdog.h"
+#include "port/TestPort.h"
 
 namespace {
 
@@ -98,9 +97,10 @@ TEST_F(BadSettingsTest, DoctypeEntitiesAreNeverExpanded) {
 TEST_F(BadSettingsTest, ExternalEntitiesAndDtdsAreNeverOpened) {
   const std::string secret = dir_.write("secret.txt", "the secret");
   // Opening a FIFO for reading blocks until someone writes: a parser that
-  // even tried to read it would hang, and the watchdog would say so.
+  // even tried to read it would hang, and the watchdog would say so. (Where
+  // there are no FIFOs the name is of no file, and the value still shows.)
   const std::string fifo = dir_.file("blocking-fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test_port::makeFifo(fifo);
   const std::string dtd = dir_.write("external.dtd", "<!ENTITY fromDtd SYSTEM \"file://" + fifo +
                                                          "\"><!ENTITY marker \"the secret\">");
 
