@@ -95,4 +95,8 @@ configure_file(cmake/ProductResourceIDConvert.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR})
 
-include(cmake/Packaging.cmake)
+if(WIN32)
+  include(cmake/WindowsPackage.cmake)
+else()
+  include(cmake/Packaging.cmake)
+endif()

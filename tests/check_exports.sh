@@ -18,8 +18,12 @@ defined() {
   if [[ -z $objdump ]]; then
     nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'
   else
-    # The name pointer table of `objdump -p`: "\t[   3] _ZN7vORNsac...".
-    "$objdump" -p "$1" | sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\] \(.*\)$/\1/p' | c++filt
+    # The name pointer table of `objdump -p`, from its heading to the next
+    # blank line: "\t[   3] _ZN7vORNsac...".
+    "$objdump" -p "$1" | awk '
+      /^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+      names && NF == 0 { names = 0 }
+      names { sub(/^[ \t]*\[[ \t]*[0-9]+\] /, ""); print }' | c++filt
   fi
 }
 fail() { echo "check_exports: $*" >&2; exit 1; }

@@ -87,6 +87,10 @@ CivilDate civilDateOf(std::int64_t days) {
   return {year, month, day};
 }
 
+// What a wint_t argument is passed as: int where wint_t is narrower (16 bits
+// on Windows), since variadic arguments are promoted.
+using PromotedWideChar = std::conditional_t<(sizeof(std::wint_t) < sizeof(int)), int, std::wint_t>;
+
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrdiff };
 
 struct Directive {
@@ -234,7 +238,8 @@ class BodyRenderer {
         }
         if (wide) {
           std::string encoded;
-          appendUtf8(encoded, static_cast<std::uint32_t>(va_arg(args_, std::wint_t)));
+          appendUtf8(encoded, static_cast<std::uint32_t>(
+                                  static_cast<std::wint_t>(va_arg(args_, PromotedWideChar))));
           appendPadded(directive, encoded, 1);
           return true;
         }

@@ -119,6 +119,12 @@ void close(int fd) noexcept {
 }
 
 int readWholeFile(const std::string& path, std::string& contents) {
+  // Windows refuses to open a directory as a file with "access denied";
+  // say what POSIX says, which is what is wrong.
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
   const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return errno;
   char chunk[64 * 1024];

@@ -49,6 +49,11 @@ void* findSymbol(void* library, const char* name);
 // Unloads; returns false and sets `error` when the system refuses.
 bool unloadLibrary(void* library, std::string& error);
 
+// Whether an operator new that a test program replaces is also the one the
+// shared libraries it loads call. True with ELF's symbol resolution; false
+// for DLLs, which bind to the C++ run-time's own.
+bool replacedAllocatorReachesLibraries();
+
 // Creates a named pipe (FIFO) at `path`, which blocks whoever opens it for
 // reading. Returns false where the system has no such thing (Windows), and
 // throws std::system_error when creating one fails.

@@ -68,6 +68,8 @@ bool unloadLibrary(void* library, std::string& error) {
   return false;
 }
 
+bool replacedAllocatorReachesLibraries() { return true; }
+
 bool makeFifo(const std::string& path) {
   if (::mkfifo(path.c_str(), 0600) != 0) {
     throw std::system_error(errno, std::generic_category(), "mkfifo " + path);

@@ -114,6 +114,8 @@ bool unloadLibrary(void* library, std::string& error) {
   return false;
 }
 
+bool replacedAllocatorReachesLibraries() { return false; }
+
 bool makeFifo(const std::string&) { return false; }
 
 int runProgram(const std::string& program, const std::vector<std::string>& args,
