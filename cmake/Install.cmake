@@ -72,6 +72,7 @@ write_basic_package_version_file(
 install(FILES
     ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfig.cmake
     ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfigVersion.cmake
+    cmake/ProductResourceIDConvertACE.cmake
   DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
 
 # --- pkg-config --------------------------------------------------------------

@@ -76,4 +76,14 @@ for symbol in \
   'vORNSetting::Setting::getParamValue('; do
   grep -qF -- "$symbol" <<<"$platform_symbols" || fail "$platform does not export $symbol"
 done
+if [[ -n $objdump ]]; then
+  # A DLL names the DLL of each import: the services must come from the
+  # services DLL, by name, so that a DLL of that name with the same exports
+  # can stand in for it.
+  service_dlls=$("$objdump" -p "$converter" | awk '
+    /DLL Name:/ { dll = $3; next }
+    /_ZN10vORNcommon|_ZN11vORNSetting/ { print dll }' | sort -u)
+  [[ $service_dlls == "$(basename "$platform")" ]] ||
+    fail "$converter imports the services from '${service_dlls//$'\n'/ }', not from $(basename "$platform")"
+fi
 echo "check_exports: ok"
