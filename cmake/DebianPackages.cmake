@@ -46,31 +46,25 @@ add_custom_target(debian_changelog ALL DEPENDS ${pridc_changelog_gz})
 # ridconv has CLI11 compiled into it, so its copyright file names CLI11 too.
 file(READ ${pridc_debian_dir}/copyright pridc_copyright)
 file(READ ${pridc_debian_dir}/cli11.copyright pridc_cli11_copyright)
-file(CONFIGURE OUTPUT ${pridc_debian_out}/ridconv/copyright
-  CONTENT "${pridc_copyright}${pridc_cli11_copyright}" @ONLY)
+# Written through a copy, so the file changes only when its text does.
+file(WRITE ${pridc_debian_out}/ridconv/copyright.new "${pridc_copyright}${pridc_cli11_copyright}")
+configure_file(${pridc_debian_out}/ridconv/copyright.new ${pridc_debian_out}/ridconv/copyright COPYONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${pridc_debian_dir}/copyright ${pridc_debian_dir}/cli11.copyright ${pridc_debian_dir}/changelog)
 
 # Only the packages install these: `cmake --install` leaves them out
 # (EXCLUDE_FROM_ALL), since the directory names are the packages' names.
-foreach(pridc_deb IN ITEMS runtime development ridconv)
-  if(pridc_deb STREQUAL "runtime")
-    set(pridc_deb_name ${pridc_deb_runtime})
-  elseif(pridc_deb STREQUAL "development")
-    set(pridc_deb_name ${pridc_deb_dev})
-  else()
-    set(pridc_deb_name ${pridc_deb_tool})
-  endif()
-  if(pridc_deb STREQUAL "ridconv")
-    set(pridc_deb_copyright ${pridc_debian_out}/ridconv/copyright)
-  else()
-    set(pridc_deb_copyright ${pridc_debian_dir}/copyright)
-  endif()
-  install(FILES ${pridc_deb_copyright} ${pridc_changelog_gz}
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${pridc_deb_name}
-    COMPONENT ${pridc_deb}
+function(pridc_install_debian_docs component package copyright)
+  install(FILES ${copyright} ${pridc_changelog_gz}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+    COMPONENT ${component}
     EXCLUDE_FROM_ALL)
-endforeach()
+endfunction()
+pridc_install_debian_docs(runtime ${pridc_deb_runtime} ${pridc_debian_dir}/copyright)
+pridc_install_debian_docs(development ${pridc_deb_dev} ${pridc_debian_dir}/copyright)
+if(TARGET ridconv)
+  pridc_install_debian_docs(ridconv ${pridc_deb_tool} ${pridc_debian_out}/ridconv/copyright)
+endif()
 
 # --- the packages -------------------------------------------------------------
 
