@@ -27,7 +27,7 @@ fail() {
 not_yet_written=(docs/windows.md)
 
 # The anchor a heading gets: lower case, punctuation dropped, blanks to '-'.
-slug() { tr 'A-Z' 'a-z' <<<"$1" | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
+slug() { tr '[:upper:]' '[:lower:]' <<<"$1" | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
 has_heading() {
   local heading
   while read -r heading; do

@@ -36,7 +36,7 @@ help_options=$(awk '/^Options:/ { on = 1; next } on && /^$/ { exit } on && /^  -
   tr ',' '\n' | grep -- '^--' | sort)
 # "... (1 debug, 2 info, 3 notice, 4 warning, 5 error)": numbers and names.
 level_message=$("${ridconv[@]}" --trace no-such-level params 2>&1 >/dev/null || true)
-levels=$(sed -n 's/.*(\(.*\)).*/\1/p' <<<"$level_message" | tr -s ', ' '\n\n' | sort)
+levels=$(sed -n 's/.*(\(.*\)).*/\1/p' <<<"$level_message" | tr -s ', ' '\n' | sort)
 
 [[ -n $help_commands && -n $help_options && -n $levels ]] ||
   { echo "check_completion: could not read ridconv's commands, options or levels" >&2; exit 1; }
@@ -60,7 +60,7 @@ function=${BASH_REMATCH[1]}
 # line, sorted. The line is split into words as readline splits it: at blanks,
 # and '=' is a word of its own.
 complete_line() {
-  local line=$1 word= c i
+  local line=$1 word='' c i
   COMP_LINE=$line
   COMP_POINT=${#line}
   COMP_WORDS=()
