@@ -49,9 +49,10 @@ if(TARGET ridconv)
   install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ridconv)
 
   # Debian installs manual pages gzip-compressed; -n keeps the name and time
-  # stamp out of the archive so that a rebuild gives the same bytes.
+  # stamp out of the archive so that a rebuild gives the same bytes. Windows
+  # has no manual pages (and maybe no gzip).
   set(PRIDC_RIDCONV_MAN_PAGE ${PROJECT_SOURCE_DIR}/tools/ridconv/ridconv.1)
-  if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE})
+  if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE} AND NOT WIN32)
     set(PRIDC_RIDCONV_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/man/ridconv.1.gz)
     add_custom_command(OUTPUT ${PRIDC_RIDCONV_MAN_PAGE_GZ}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
@@ -119,8 +120,4 @@ install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR}
   COMPONENT development)
 
-if(WIN32)
-  include(cmake/WindowsPackage.cmake)
-else()
-  include(cmake/Packaging.cmake)
-endif()
+include(cmake/Packaging.cmake)
