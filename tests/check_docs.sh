@@ -23,9 +23,6 @@ fail() {
   failures=$((failures + 1))
 }
 
-# docs/windows.md comes with the Windows build, written separately.
-not_yet_written=(docs/windows.md)
-
 # The anchor a heading gets: lower case, punctuation dropped, blanks to '-'.
 slug() { tr '[:upper:]' '[:lower:]' <<<"$1" | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
 has_heading() {
@@ -49,9 +46,6 @@ for doc in "${docs[@]}"; do
       target=$doc
     else
       target=$(realpath -m --relative-to=. "$dir/$path")
-    fi
-    if [[ " ${not_yet_written[*]} " == *" $target "* ]]; then
-      continue
     fi
     [[ -e $target ]] || { fail "$doc: link to missing $link"; continue; }
     if [[ -n $anchor ]] && ! has_heading "$target" "$anchor"; then
