@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"NE=1\0X"s, "NE=1\0X"s, false},
                                 {"\xFF\xFE=5", "\xFF\xFE=5", false},
                                 {",,,", ",,,", false},
-                                {"\r", "\r", false},
+                                {"\r", "", false},  // a line end of CR LF
+                                {"\rX\r\r", "\rX\r", false},
                                 {kLongDn, kLongDn, false},
                                 {"", "", false}}},
                       BatchRun{"DeviceIdToDn",

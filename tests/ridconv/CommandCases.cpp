@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         badId("TooLarge", "4294967296", "'4294967296'"),
         badId("ManyDigits", "99999999999999999999", "'99999999999999999999'"),
         badId("LeadingBlank", " 1", "' 1'"), badId("TrailingBlank", "1 ", "'1 '"),
-        badId("PrefixOnly", "0x", "'0x'"), badId("HexTooLarge", "0x100000000", "'0x100000000'"),
+        // On the command line a carriage return is part of the value.
+        badId("TrailingCarriageReturn", "1\r", "'1\\\\r'"), badId("PrefixOnly", "0x", "'0x'"),
+        badId("HexTooLarge", "0x100000000", "'0x100000000'"),
         badId("BadHexDigit", "0x1g", "'0x1g'"), badId("Decimal", "1.0", "'1\\.0'"),
         // Control bytes, quotes and backslashes are escaped, so the message
         // stays one line.
