@@ -3,6 +3,12 @@
 // of stderr (a regular expression) and the exit status expected.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <ostream>
 #include <regex>
@@ -128,6 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         goodId("Zero", "0", "NE=0"), goodId("Largest", "4294967295", "NE=-1"),
         goodId("HexLargest", "0xFFFFFFFF", "NE=-1"), goodId("HexUpperPrefix", "0X2a", "NE=42"),
+        goodId("HexLowerDigits", "0xff", "NE=255"),
+        goodId("HexLowerLargest", "0xffffffff", "NE=-1"),
+        goodId("HexMixedDigits", "0xa0fFfF", "EMS=10551295"),
+        goodId("HexEveryDigit", "0x12345678", "NE=305419896"),
+        goodId("HexEveryLetter", "0xabcdef", "ONE=11259375"),
+        goodId("HexEveryUpperLetter", "0XABCDEF", "ONE=11259375"),
         goodId("LeadingZeros", "0000000000000042", "NE=42"),
         goodId("HexLeadingZeros", "0x00000000000001", "OS=1"), badId("Word", "abc", "'abc'"),
         badId("Negative", "-5", "'-5'"), badId("Plus", "+5", "'\\+5'"), badId("Empty", "", "''"),
@@ -228,6 +240,32 @@ INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
                                                 "\n",
                                                 "ridconv: no device ID in DN: 'NE,X=3'\n"}),
                          caseName);
+
+// Standard output on a full device: every way of writing results reports the
+// failure and exits 1, never 0. (A device of Unix systems, hence the shell.)
+TEST(RidconvOutputFails, AFullDeviceExitsOneWithAMessage) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  const std::string input = dir.write("input", "1\n2\n");
+  const std::string errPath = dir.file("err");
+  const std::vector<std::string> runs = {
+      "devid2fdn 1",                 // values on the command line
+      "params",                      // the parameters
+      "devid2fdn <'" + input + "'",  // batch, on worker threads
+      "--trace 5 --trace-file '" + dir.file("t.log") + "' devid2fdn <'" + input +
+          "'",  // one thread
+  };
+  for (const std::string& run : runs) {
+    const std::string command =
+        std::string("'") + RIDCONV_BINARY + "' " + run + " >/dev/full 2>'" + errPath + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << run;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << run;
+    EXPECT_EQ(readFile(errPath),
+              "ridconv: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
+        << run;
+  }
+}
 
 }  // namespace
 }  // namespace ridconv_test
