@@ -120,6 +120,11 @@ TEST_F(BadSettingsTest, DocumentsAboveTheSizeCapAreRefused) {
   EXPECT_NE(error.find("settings.xml': larger than 16 MiB"), std::string::npos) << error;
   EXPECT_FALSE(default_settings::loadText(overCap, "big", error));
   EXPECT_NE(error.find("settings 'big': larger than 16 MiB"), std::string::npos) << error;
+
+  // A file without end: reading stops soon after the cap.
+  EXPECT_FALSE(default_settings::loadFile("/dev/zero", error));
+  EXPECT_EQ(error,
+            "settings file '/dev/zero': larger than 16 MiB, the most that settings may hold");
   EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
 }
 
