@@ -189,18 +189,14 @@ class Positions {
 
   // The position of byte `index` of `node`'s value, or of the node itself.
   TextPosition of(const pugi::xml_node& node, std::size_t index = 0) const {
-    TextPosition position = positionOf(source_, node.offset_debug());
-    // Line ends inside a value are normalised, but each still ends a line.
-    const std::string_view value = node.value();
-    for (std::size_t i = 0; i < std::min(index, value.size()); ++i) {
-      if (value[i] == '\n') {
-        ++position.line;
-        position.column = 1;
-      } else {
-        ++position.column;
-      }
+    std::size_t at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
+    // The value is the source with references as written, except that each
+    // line end became "\n": one byte of the value is one of the source, or
+    // the two of a "\r\n".
+    for (std::size_t i = 0; i < index && at < source_.size(); ++i) {
+      at += source_.compare(at, 2, "\r\n") == 0 ? 2 : 1;
     }
-    return position;
+    return positionOf(source_, static_cast<std::ptrdiff_t>(at));
   }
 
   TextPosition end() const { return positionOf(source_, std::ptrdiff_t(source_.size())); }

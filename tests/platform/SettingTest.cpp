@@ -124,6 +124,10 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
        dir_.write("after.xml", "<vorn/>\n x"),
        {"after.xml", "line 2, column 2: text after the root element"}},
       {"text before the root", dir_.write("before.xml", "x<vorn/>"), {"text before the root"}},
+      // A lone carriage return ends no line; CR LF ends one.
+      {"text after CR and CR LF",
+       dir_.write("cr.xml", "\r x\r\n<vorn/>\r\n\r\n x"),
+       {"line 1, column 3: text before the root element"}},
       {"CDATA outside the root",
        dir_.write("cdata.xml", "<vorn/><![CDATA[x]]>"),
        {"a CDATA section outside the root element"}},
