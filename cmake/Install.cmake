@@ -72,6 +72,7 @@ write_basic_package_version_file(
 install(FILES
     ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfig.cmake
     ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfigVersion.cmake
+    cmake/ProductResourceIDConvertACE.cmake
   DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
 
 # --- pkg-config --------------------------------------------------------------
@@ -95,4 +96,8 @@ configure_file(cmake/ProductResourceIDConvert.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR})
 
-include(cmake/Packaging.cmake)
+if(WIN32)
+  include(cmake/WindowsPackage.cmake)
+else()
+  include(cmake/Packaging.cmake)
+endif()

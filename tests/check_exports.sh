@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Checks the dynamic symbols of the two libraries: the converter exports its
-# class and the two statics, and defines nothing of the platform services;
-# the platform library defines the services.
+# Checks what the two libraries export: the converter exports its class and
+# the two statics, and defines nothing of the platform services; the
+# platform library defines the services.
+#   check_exports.sh CONVERTER PLATFORM               ELF: the dynamic symbols
+#   check_exports.sh --pe OBJDUMP CONVERTER PLATFORM  a DLL's export table
 set -euo pipefail
+objdump=
+if [[ $1 == --pe ]]; then
+  objdump=$2
+  shift 2
+fi
 converter=$1
 platform=$2
 
-defined() { nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
+# The exported names, demangled, one a line.
+defined() {
+  if [[ -z $objdump ]]; then
+    nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+  else
+    # The name pointer table of `objdump -p`, from its heading to the next
+    # blank line: "\t[   3] _ZN7vORNsac...".
+    "$objdump" -p "$1" | awk '
+      /^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+      names && NF == 0 { names = 0 }
+      names { sub(/^[ \t]*\[[ \t]*[0-9]+\] /, ""); print }' | c++filt
+  fi
+}
 fail() { echo "check_exports: $*" >&2; exit 1; }
 
 converter_symbols=$(defined "$converter")
@@ -57,4 +76,14 @@ for symbol in \
   'vORNSetting::Setting::getParamValue('; do
   grep -qF -- "$symbol" <<<"$platform_symbols" || fail "$platform does not export $symbol"
 done
+if [[ -n $objdump ]]; then
+  # A DLL names the DLL of each import: the services must come from the
+  # services DLL, by name, so that a DLL of that name with the same exports
+  # can stand in for it.
+  service_dlls=$("$objdump" -p "$converter" | awk '
+    /DLL Name:/ { dll = $3; next }
+    /_ZN10vORNcommon|_ZN11vORNSetting/ { print dll }' | sort -u)
+  [[ $service_dlls == "$(basename "$platform")" ]] ||
+    fail "$converter imports the services from '${service_dlls//$'\n'/ }', not from $(basename "$platform")"
+fi
 echo "check_exports: ok"

@@ -3,9 +3,6 @@
 
 #include "Setting.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 
 #include "DefaultSettings.h"
 #include "SettingsXml.h"
+#include "port/Port.h"
 
 namespace vORNSetting {
 namespace {
@@ -134,22 +132,11 @@ bool readFile(const std::string& path, std::string& contents, std::string& error
     return false;
   };
   if (path.find('\0') != std::string::npos) return fail(EINVAL);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int readErrno = errno;
-      ::close(fd);
-      return fail(readErrno);
-    }
-    if (count == 0) break;
-    contents.append(chunk, static_cast<std::size_t>(count));
-    if (contents.size() > default_settings::kMaxDocumentSize) break;  // loadXml refuses it
+  // loadXml refuses a file above the cap, which is all it needs to see of one.
+  if (const int readErrno =
+          vORNcommon::port::readWholeFile(path, contents, default_settings::kMaxDocumentSize)) {
+    return fail(readErrno);
   }
-  ::close(fd);
   return true;
 }
 

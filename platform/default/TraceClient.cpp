@@ -3,15 +3,11 @@
 
 #include "TraceClient.h"
 
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <ace/Message_Block.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -23,6 +19,7 @@
 
 #include "DefaultTrace.h"
 #include "TraceFormat.h"
+#include "port/Port.h"
 
 namespace vORNcommon {
 namespace {
@@ -47,7 +44,7 @@ std::uint64_t g_moduleFilter = kAllModules;
 // The destination; g_outputMutex is held for the write of a whole line, so a
 // destination change never closes a descriptor a write is using.
 std::mutex g_outputMutex;
-int g_outputFd = STDERR_FILENO;
+int g_outputFd = port::kStandardError;
 bool g_ownsOutputFd = false;
 
 TraceClient g_traceClient;
@@ -78,23 +75,15 @@ void setOutput(int fd, bool owned) {
     g_outputFd = fd;
     g_ownsOutputFd = owned;
   }
-  if (previous >= 0) ::close(previous);
+  if (previous >= 0) port::close(previous);
 }
 
-// One write(2) loop per line, under the output lock, so that records of
+// One whole line per write, under the output lock, so that records of
 // concurrent threads never mix. A line the destination refuses is dropped:
 // tracing never fails its caller.
 void writeLine(const std::string& line) {
   const std::lock_guard<std::mutex> lock(g_outputMutex);
-  const char* data = line.data();
-  std::size_t remaining = line.size();
-  while (remaining > 0) {
-    const ssize_t written = ::write(g_outputFd, data, remaining);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    remaining -= static_cast<std::size_t>(written);
-  }
+  port::writeAll(g_outputFd, line.data(), line.size());
 }
 
 // Builds and writes one record. Never throws; leaves errno as it found it, so
@@ -102,11 +91,10 @@ void writeLine(const std::string& line) {
 void writeRecord(int level, int module, std::string_view body) noexcept {
   const int savedErrno = errno;
   try {
-    std::timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto now = std::chrono::system_clock::now();
     std::string line;
     line.reserve(64 + body.size() + body.size() / 4);
-    trace_format::appendRecordHeader(line, now, level, module, ::syscall(SYS_gettid));
+    trace_format::appendRecordHeader(line, now, level, module, port::currentThreadId());
     trace_format::appendEscapedBody(line, body);
     line += '\n';
     writeLine(line);
@@ -224,7 +212,7 @@ void enableOnlyModules(std::initializer_list<int> modules) {
   publishMasks();
 }
 
-void writeToStderr() { setOutput(STDERR_FILENO, false); }
+void writeToStderr() { setOutput(port::kStandardError, false); }
 
 bool writeToFile(const std::string& path, std::string& error) {
   if (path.find('\0') != std::string::npos) {
@@ -232,9 +220,8 @@ bool writeToFile(const std::string& path, std::string& error) {
             "...': the path contains a NUL byte";
     return false;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int openErrno = errno;
+  int fd = -1;
+  if (const int openErrno = port::openForAppend(path, fd)) {
     error = "cannot open trace file '" + path + "': " + std::generic_category().message(openErrno);
     return false;
   }

@@ -1,7 +1,5 @@
 #include "TraceFormat.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +46,50 @@ std::uint32_t codePointOf(wchar_t c) {
   return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
 }
 
-void appendUtf8(std::string& out, const wchar_t* text) {
-  for (; *text != L'\0'; ++text) appendUtf8(out, codePointOf(*text));
+// Reads the character at `p` and moves past it. Where wchar_t has 16 bits
+// (Windows), wide text is UTF-16 and a surrogate pair is one character; an
+// unpaired surrogate stays a unit of its own, which appendUtf8 replaces.
+std::uint32_t nextCodePoint(const wchar_t*& p) {
+  const std::uint32_t unit = codePointOf(*p++);
+  if constexpr (sizeof(wchar_t) == 2) {
+    const std::uint32_t next = codePointOf(*p);
+    if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      ++p;
+      return 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+    }
+  }
+  return unit;
 }
+
+void appendUtf8(std::string& out, const wchar_t* text) {
+  while (*text != L'\0') appendUtf8(out, nextCodePoint(text));
+}
+
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;  // 1..12
+  unsigned day;    // 1..31
+};
+
+// The proleptic Gregorian date `days` days after 1970-01-01 (Howard Hinnant's
+// civil_from_days: 400-year eras of 146097 days, years starting in March).
+CivilDate civilDateOf(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
+  const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+  const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+  const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2);
+  return {year, month, day};
+}
+
+// What a wint_t argument is passed as: int where wint_t is narrower (16 bits
+// on Windows), since variadic arguments are promoted.
+using PromotedWideChar = std::conditional_t<(sizeof(std::wint_t) < sizeof(int)), int, std::wint_t>;
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrdiff };
 
@@ -162,7 +201,7 @@ class BodyRenderer {
     const wchar_t* p = format;
     while (*p != L'\0') {
       if (*p != L'%') {
-        appendUtf8(out_, codePointOf(*p++));
+        appendUtf8(out_, nextCodePoint(p));
         continue;
       }
       Directive directive;
@@ -199,7 +238,8 @@ class BodyRenderer {
         }
         if (wide) {
           std::string encoded;
-          appendUtf8(encoded, static_cast<std::uint32_t>(va_arg(args_, std::wint_t)));
+          appendUtf8(encoded, static_cast<std::uint32_t>(
+                                  static_cast<std::wint_t>(va_arg(args_, PromotedWideChar))));
           appendPadded(directive, encoded, 1);
           return true;
         }
@@ -324,10 +364,10 @@ class BodyRenderer {
         encoded.resize(characters);
       }
     } else {
-      for (; text[characters] != L'\0'; ++characters) {
+      for (; *text != L'\0'; ++characters) {
         if (directive.precision >= 0 && characters == static_cast<std::size_t>(directive.precision))
           break;
-        appendUtf8(encoded, codePointOf(text[characters]));
+        appendUtf8(encoded, nextCodePoint(text));
       }
     }
     appendPadded(directive, encoded, characters);
@@ -436,16 +476,27 @@ void appendEscapedBody(std::string& line, std::string_view body) {
   line.append(body, runStart, i - runStart);
 }
 
-void appendRecordHeader(std::string& line, const std::timespec& when, int level, int module,
-                        long threadId) {
-  std::tm utc{};
-  const std::time_t seconds = when.tv_sec;
-  if (gmtime_r(&seconds, &utc) == nullptr) utc = std::tm{};
+void appendRecordHeader(std::string& line, std::chrono::system_clock::time_point when, int level,
+                        int module, long threadId) {
+  using std::chrono::duration_cast;
+  const auto sinceEpoch = duration_cast<std::chrono::microseconds>(when.time_since_epoch());
+  // Floor division, so that instants before 1970 fall on the right day.
+  constexpr std::int64_t kMicrosPerDay = std::int64_t{86400} * 1000000;
+  std::int64_t days = sinceEpoch.count() / kMicrosPerDay;
+  std::int64_t microsOfDay = sinceEpoch.count() % kMicrosPerDay;
+  if (microsOfDay < 0) {
+    microsOfDay += kMicrosPerDay;
+    --days;
+  }
+  const CivilDate date = civilDateOf(days);
+  const std::int64_t secondsOfDay = microsOfDay / 1000000;
   char header[192];
   const int length =
-      std::snprintf(header, sizeof header, "%04d-%02d-%02dT%02d:%02d:%02d.%06ldZ L%d M%d T%ld ",
-                    utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
-                    utc.tm_sec, static_cast<long>(when.tv_nsec / 1000), level, module, threadId);
+      std::snprintf(header, sizeof header, "%04lld-%02u-%02uT%02d:%02d:%02d.%06ldZ L%d M%d T%ld ",
+                    static_cast<long long>(date.year), date.month, date.day,
+                    static_cast<int>(secondsOfDay / 3600), static_cast<int>(secondsOfDay / 60 % 60),
+                    static_cast<int>(secondsOfDay % 60), static_cast<long>(microsOfDay % 1000000),
+                    level, module, threadId);
   if (length > 0) {
     line.append(header, std::min(static_cast<std::size_t>(length), sizeof header - 1));
   }

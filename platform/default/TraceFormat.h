@@ -7,8 +7,8 @@
 // beyond the standard library, so a fuzz target can compile this file alone.
 // Not exported from the library.
 
+#include <chrono>
 #include <cstdarg>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -49,9 +49,10 @@ void appendEscapedBody(std::string& line, std::string_view body);
 
 // Appends the record header "2026-12-22T16:10:12.123456Z L5 M1 T4242 " (UTC
 // time stamp with microseconds, level, module, kernel thread id, and the blank
-// that separates the body) to `line`.
-void appendRecordHeader(std::string& line, const std::timespec& when, int level, int module,
-                        long threadId);
+// that separates the body) to `line`. The calendar is computed here rather
+// than by gmtime, which is neither thread-safe nor the same on every system.
+void appendRecordHeader(std::string& line, std::chrono::system_clock::time_point when, int level,
+                        int module, long threadId);
 
 }  // namespace trace_format
 }  // namespace vORNcommon

@@ -4,10 +4,9 @@
 // error; it never hangs, crashes, expands an entity or reads a file the XML
 // names.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "Setting.h"
 #include "TempDir.h"
 #include "Watchdog.h"
+#include "port/TestPort.h"
 
 namespace {
 
@@ -121,19 +121,24 @@ TEST_F(BadSettingsTest, DocumentsAboveTheSizeCapAreRefused) {
   EXPECT_FALSE(default_settings::loadText(overCap, "big", error));
   EXPECT_NE(error.find("settings 'big': larger than 16 MiB"), std::string::npos) << error;
 
-  // A file without end: reading stops soon after the cap.
-  EXPECT_FALSE(default_settings::loadFile("/dev/zero", error));
-  EXPECT_EQ(error,
-            "settings file '/dev/zero': larger than 16 MiB, the most that settings may hold");
+  // A file without end, where the system has one: reading stops soon after
+  // the cap.
+  std::error_code noZeroDevice;
+  if (std::filesystem::exists("/dev/zero", noZeroDevice)) {
+    EXPECT_FALSE(default_settings::loadFile("/dev/zero", error));
+    EXPECT_EQ(error,
+              "settings file '/dev/zero': larger than 16 MiB, the most that settings may hold");
+  }
   EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
 }
 
 TEST_F(BadSettingsTest, ExternalEntitiesAndDtdsAreNeverOpened) {
   const std::string secret = dir_.write("secret.txt", "the secret");
   // Opening a FIFO for reading blocks until someone writes: a parser that
-  // even tried to read it would hang, and the watchdog would say so.
+  // even tried to read it would hang, and the watchdog would say so. (Where
+  // there are no FIFOs the name is of no file, and the value still shows.)
   const std::string fifo = dir_.file("blocking-fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test_port::makeFifo(fifo);
   const std::string dtd = dir_.write("external.dtd", "<!ENTITY fromDtd SYSTEM \"file://" + fifo +
                                                          "\"><!ENTITY marker \"the secret\">");
 

@@ -18,6 +18,7 @@
 #include "ProductResourceIDConvert.h"
 #include "RecordingServices.h"
 #include "Watchdog.h"
+#include "port/TestPort.h"
 
 namespace {
 
@@ -108,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Fails the first allocation, then the second, and so on, until instance()
 // gets through with no failure left to inject.
 TEST_F(FaultTest, EachAllocationOfTheFirstInstanceMayFail) {
+  if (!test_port::replacedAllocatorReachesLibraries()) {
+    GTEST_SKIP() << "the converter's allocations do not go through this program's operator new";
+  }
   constexpr long kGiveUp = 10000;
   long failedCalls = 0;
   for (long n = 1;; ++n) {

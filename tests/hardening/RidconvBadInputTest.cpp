@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "RunRidconv.h"
+#include "port/TestPort.h"
 
 namespace ridconv_test {
 namespace {
@@ -168,8 +167,8 @@ TEST_P(RidconvBadSettings, LoadsOrRefusesCleanly) {
   dir_.write("settings.xml", run.xml);
   // Opening a FIFO for reading blocks until someone writes: a ridconv that
   // tried to read the one the DOCTYPE names would hang and fail the test on
-  // its timeout.
-  ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+  // its timeout. (Where there are no FIFOs the name is of no file.)
+  test_port::makeFifo(dir_.file("fifo"));
   std::vector<std::string> args = {"--settings", "@DIR@/settings.xml"};
   args.insert(args.end(), run.args.begin(), run.args.end());
 

@@ -1,11 +1,9 @@
 #include <ace/Message_Block.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "DefaultTrace.h"
 #include "TempDir.h"
 #include "TraceClient.h"
+#include "port/TestPort.h"
 
 namespace {
 
@@ -72,16 +71,15 @@ std::optional<Record> parseRecord(const std::string& line) {
   utc.tm_hour = std::stoi(m[4]);
   utc.tm_min = std::stoi(m[5]);
   utc.tm_sec = std::stoi(m[6]);
-  return Record{timegm(&utc), std::stoi(m[7]), std::stoi(m[8]), std::stol(m[9]), std::move(body)};
+  return Record{test_port::utcSeconds(utc), std::stoi(m[7]), std::stoi(m[8]), std::stol(m[9]),
+                std::move(body)};
 }
 
 std::time_t realTimeSeconds() {
-  std::timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec;
+  return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
 }
 
-long currentThreadId() { return ::syscall(SYS_gettid); }
+long currentThreadId() { return test_port::currentThreadId(); }
 
 ACE_Message_Block* blockOf(std::string_view bytes) {
   auto* block = new ACE_Message_Block(bytes.size());
@@ -136,8 +134,7 @@ TEST_F(TraceTest, RecordCarriesUtcTimeLevelModuleAndThread) {
   // A local-time stamp would be five hours off under this zone.
   const char* savedZone = std::getenv("TZ");
   const std::string zone = savedZone != nullptr ? savedZone : "";
-  ::setenv("TZ", "XYZ-5", 1);
-  ::tzset();
+  test_port::setTimeZone("XYZ-5");
 
   const std::time_t before = realTimeSeconds();
   errno = EDOM;
@@ -145,12 +142,7 @@ TEST_F(TraceTest, RecordCarriesUtcTimeLevelModuleAndThread) {
   EXPECT_EQ(errno, EDOM) << "tracing must leave errno alone";
   const std::time_t after = realTimeSeconds();
 
-  if (savedZone != nullptr) {
-    ::setenv("TZ", zone.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
+  test_port::setTimeZone(savedZone != nullptr ? zone.c_str() : nullptr);
 
   const std::vector<std::string> written = lines();
   ASSERT_EQ(written.size(), 1u);
@@ -343,18 +335,12 @@ TEST_F(TraceTest, DestinationsAppendAndAFailedSwitchKeepsTheCurrentOne) {
 
 TEST_F(TraceTest, WritesToStandardErrorWhenAsked) {
   const std::string captured = dir_.file("stderr.log");
-  const int savedStderr = ::dup(STDERR_FILENO);
-  ASSERT_GE(savedStderr, 0);
-  const int capture = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(capture, 0);
-  ::dup2(capture, STDERR_FILENO);
-  ::close(capture);
-
-  default_trace::writeToStderr();
-  client().trace(TRACE_ERROR, 4, blockOf("to stderr"));
-
-  ::dup2(savedStderr, STDERR_FILENO);
-  ::close(savedStderr);
+  {
+    const test_port::StderrRedirect redirect(captured);
+    ASSERT_TRUE(redirect.ok());
+    default_trace::writeToStderr();
+    client().trace(TRACE_ERROR, 4, blockOf("to stderr"));
+  }
   const std::vector<std::string> written = linesOf(captured);
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(parseRecord(written[0]).value().body, "to stderr");

@@ -3,12 +3,10 @@
 // of stderr (a regular expression) and the exit status expected.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <ostream>
 #include <regex>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "RunRidconv.h"
+#include "port/TestPort.h"
 
 namespace ridconv_test {
 namespace {
@@ -242,28 +241,28 @@ INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
                          caseName);
 
 // Standard output on a full device: every way of writing results reports the
-// failure and exits 1, never 0. (A device of Unix systems, hence the shell.)
+// failure and exits 1, never 0. Only where the system has /dev/full.
 TEST(RidconvOutputFails, AFullDeviceExitsOneWithAMessage) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  std::error_code noFullDevice;
+  if (!std::filesystem::exists("/dev/full", noFullDevice)) GTEST_SKIP() << "no /dev/full";
   ScratchDir dir;
   const std::string input = dir.write("input", "1\n2\n");
   const std::string errPath = dir.file("err");
-  const std::vector<std::string> runs = {
-      "devid2fdn 1",                 // values on the command line
-      "params",                      // the parameters
-      "devid2fdn <'" + input + "'",  // batch, on worker threads
-      "--trace 5 --trace-file '" + dir.file("t.log") + "' devid2fdn <'" + input +
-          "'",  // one thread
+  const std::vector<std::vector<std::string>> runs = {
+      {"devid2fdn", "1"},  // values on the command line
+      {"params"},
+      {"devid2fdn"},  // batch mode on worker threads
+      {"--trace", "5", "--trace-file", dir.file("trace.log"), "devid2fdn"},  // and on one thread
   };
-  for (const std::string& run : runs) {
-    const std::string command =
-        std::string("'") + RIDCONV_BINARY + "' " + run + " >/dev/full 2>'" + errPath + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << run;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << run;
+  for (std::vector<std::string> args : runs) {
+    args.insert(args.begin(), "ridconv");
+    const std::string shown = ::testing::PrintToString(args);
+    const int status =
+        test_port::runProgram(RIDCONV_BINARY, args, dir.path(), input, "/dev/full", errPath);
+    EXPECT_EQ(status, 1) << shown;
     EXPECT_EQ(readFile(errPath),
               "ridconv: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
-        << run;
+        << shown;
   }
 }
 

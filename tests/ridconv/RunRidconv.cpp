@@ -1,19 +1,11 @@
 #include "RunRidconv.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <system_error>
 
-extern char** environ;
+#include "port/TestPort.h"
 
 namespace ridconv_test {
 namespace {
@@ -29,11 +21,7 @@ std::string substituteDir(std::string arg, const std::string& dir) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ridconv-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+ScratchDir::ScratchDir() : path_(test_port::makeTempDir("ridconv-test-")) {}
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
@@ -70,29 +58,9 @@ Result runRidconv(const ScratchDir& dir, std::vector<std::string> args, const st
 
   std::vector<std::string> argv = {"ridconv"};
   for (std::string& arg : args) argv.push_back(substituteDir(std::move(arg), dir.path()));
-  std::vector<char*> argp;
-  for (std::string& arg : argv) argp.push_back(arg.data());
-  argp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, RIDCONV_BINARY, &actions, nullptr, argp.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), RIDCONV_BINARY);
-
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
-  }
   Result result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.status = test_port::runProgram(RIDCONV_BINARY, argv, dir.path(), inPath, outPath, errPath);
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;

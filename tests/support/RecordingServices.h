@@ -10,6 +10,18 @@
 #include <string>
 #include <vector>
 
+// On Windows the double is a DLL in place of the default services' DLL, and
+// these controls are exported from it; elsewhere it is linked as object files.
+#if defined(_WIN32) && defined(RECORDING_SERVICES_DLL)
+#if defined(VORN_PLATFORM_BUILDING_SERVICES)
+#define RECORDING_API __declspec(dllexport)
+#else
+#define RECORDING_API __declspec(dllimport)
+#endif
+#else
+#define RECORDING_API
+#endif
+
 namespace recording {
 
 struct Record {
@@ -26,33 +38,33 @@ struct Record {
 };
 
 // Shorthands for expected records; module 1 is the converter's.
-Record message(int level, std::string text, int module = 1);
-Record enter(std::string label, int module = 1);
-Record exit(std::string label, int module = 1);
+RECORDING_API Record message(int level, std::string text, int module = 1);
+RECORDING_API Record enter(std::string label, int module = 1);
+RECORDING_API Record exit(std::string label, int module = 1);
 
 // Back to the initial state: no records, every level enabled, no settings,
 // no injected faults, counters zero.
-void reset();
+RECORDING_API void reset();
 
 // Trace service.
-void enableLevels(std::vector<int> levels);  // only these levels pass checkValid
-std::vector<Record> records();
-std::vector<Record> messages();  // message records only
-void clearRecords();             // and the two counters
-int checkValidCalls();
-int setBodyCalls();
-void throwFromSetBody(bool on);
-void throwFromTrace(bool on);
+RECORDING_API void enableLevels(std::vector<int> levels);  // only these levels pass checkValid
+RECORDING_API std::vector<Record> records();
+RECORDING_API std::vector<Record> messages();  // message records only
+RECORDING_API void clearRecords();             // and the two counters
+RECORDING_API int checkValidCalls();
+RECORDING_API int setBodyCalls();
+RECORDING_API void throwFromSetBody(bool on);
+RECORDING_API void throwFromTrace(bool on);
 
 // Settings service. A key that is set is found (code 0); any other key
 // returns kAbsentCode and leaves the value untouched.
 constexpr int kAbsentCode = 7;
-void setSetting(const std::string& key, const std::string& value);
-std::vector<std::string> lookups();  // keys asked, in order
-void throwOnLookup(int n);           // the n-th lookup from now throws; 0 disables
+RECORDING_API void setSetting(const std::string& key, const std::string& value);
+RECORDING_API std::vector<std::string> lookups();  // keys asked, in order
+RECORDING_API void throwOnLookup(int n);           // the n-th lookup from now throws; 0 disables
 
-std::string describe(const std::vector<Record>& records);
-void PrintTo(const Record& record, std::ostream* out);  // for GoogleTest
+RECORDING_API std::string describe(const std::vector<Record>& records);
+RECORDING_API void PrintTo(const Record& record, std::ostream* out);  // for GoogleTest
 
 }  // namespace recording
 

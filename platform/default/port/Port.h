@@ -1,0 +1,57 @@
+#ifndef VORN_PLATFORM_DEFAULT_PORT_PORT_H_
+#define VORN_PLATFORM_DEFAULT_PORT_PORT_H_
+
+// What the default services need of the operating system, and nothing more.
+// PortPosix.cpp implements it for Linux and other POSIX systems,
+// PortWindows.cpp for Windows; the build compiles exactly one of them. The
+// rest of the default services is portable C++ on top of these calls.
+//
+// Files are C run-time descriptors on both systems (on Windows those of the
+// CRT the library is linked with). Errors are errno values, to be read with
+// std::generic_category(), so messages read the same everywhere.
+
+#include <cstddef>
+#include <string>
+
+namespace vORNcommon {
+namespace port {
+
+// The descriptor of the process's standard error.
+constexpr int kStandardError = 2;
+
+// An identifier of the calling thread as the system's own tools show it (the
+// kernel thread id on Linux, the thread id on Windows).
+// REQUIRES: never fails; cheap enough to call for every trace record.
+long currentThreadId() noexcept;
+
+// Opens `path` for appending, creating it if needed (readable and writable
+// by everyone the umask allows). The descriptor is not inherited by child
+// processes and is never one of the standard descriptors 0, 1 and 2, even
+// when the process was started with one of them closed. Returns 0 and sets
+// `fd`, or returns the errno value of the failure and leaves `fd` alone.
+// REQUIRES: `path` holds no NUL byte.
+int openForAppend(const std::string& path, int& fd) noexcept;
+
+// Writes all `size` bytes at `data` to `fd`, retrying short and interrupted
+// writes. The bytes go out as they are: no line-end translation, whatever
+// mode the descriptor is in. Returns 0, or the errno value of the write that
+// failed. Leaves errno as it found it.
+int writeAll(int fd, const char* data, std::size_t size) noexcept;
+
+// Closes a descriptor that openForAppend returned.
+void close(int fd) noexcept;
+
+// Appends the whole content of the file at `path` to `contents`, bytes as
+// they are, but stops reading once more than `limit` bytes have been
+// appended, so that a file without end (a device, a FIFO) takes bounded
+// memory: a caller that finds more than `limit` knows the file is too large.
+// Returns 0, or the errno value of the failure (what was read before a
+// failure stays in `contents`). Throws std::bad_alloc when the content does
+// not fit in memory.
+// REQUIRES: `path` holds no NUL byte.
+int readWholeFile(const std::string& path, std::string& contents, std::size_t limit);
+
+}  // namespace port
+}  // namespace vORNcommon
+
+#endif  // VORN_PLATFORM_DEFAULT_PORT_PORT_H_

@@ -1,0 +1,150 @@
+// The default services' system calls on Windows.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "Port.h"
+
+namespace vORNcommon {
+namespace port {
+namespace {
+
+// The errno value that says what a Win32 error code says, for the errors a
+// file open or write can meet.
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
+
+// Moves `fd` to a descriptor from 3 up, so that a file never takes the place
+// of a standard stream the process was started without.
+int moveAboveStandardDescriptors(int fd) {
+  int held[kStandardError + 1];
+  int heldCount = 0;
+  while (fd >= 0 && fd <= kStandardError) {
+    held[heldCount++] = fd;
+    fd = ::_dup(fd);
+  }
+  const int dupErrno = errno;
+  while (heldCount > 0) ::_close(held[--heldCount]);
+  errno = dupErrno;
+  return fd;
+}
+
+}  // namespace
+
+long currentThreadId() noexcept { return static_cast<long>(::GetCurrentThreadId()); }
+
+int openForAppend(const std::string& path, int& fd) noexcept {
+  const int savedErrno = errno;
+  // FILE_APPEND_DATA alone makes every write land at the end of the file at
+  // once, as O_APPEND does; the CRT's own _O_APPEND seeks before each write.
+  SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  const HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    &notInherited, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return errnoOf(::GetLastError());
+  int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (opened < 0) {
+    ::CloseHandle(file);
+    errno = savedErrno;
+    return EMFILE;
+  }
+  opened = moveAboveStandardDescriptors(opened);
+  const int failure = opened < 0 ? errno : 0;
+  errno = savedErrno;
+  if (failure == 0) fd = opened;
+  return failure;
+}
+
+int writeAll(int fd, const char* data, std::size_t size) noexcept {
+  const int savedErrno = errno;
+  // The CRT would turn "\n" into "\r\n" on a descriptor in text mode (the
+  // standard streams start in it): write to the system handle instead, so
+  // records are the same bytes on every platform.
+  const intptr_t handle = ::_get_osfhandle(fd);
+  errno = savedErrno;
+  if (handle == -1 || handle == -2) return EBADF;
+  while (size > 0) {
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(reinterpret_cast<HANDLE>(handle), data, chunk, &written, nullptr)) {
+      return errnoOf(::GetLastError());
+    }
+    if (written == 0) return EIO;
+    data += written;
+    size -= written;
+  }
+  return 0;
+}
+
+void close(int fd) noexcept {
+  const int savedErrno = errno;
+  ::_close(fd);
+  errno = savedErrno;
+}
+
+int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
+  // Windows refuses to open a directory as a file with "access denied";
+  // say what POSIX says, which is what is wrong.
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
+  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return errno;
+  const std::size_t start = contents.size();
+  char chunk[64 * 1024];
+  int failure = 0;
+  for (;;) {
+    const int count = ::_read(fd, chunk, sizeof chunk);
+    if (count < 0) failure = errno;
+    if (count <= 0) break;
+    try {
+      contents.append(chunk, static_cast<std::size_t>(count));
+    } catch (...) {
+      ::_close(fd);
+      throw;
+    }
+    if (contents.size() - start > limit) break;
+  }
+  ::_close(fd);
+  return failure;
+}
+
+}  // namespace port
+}  // namespace vORNcommon

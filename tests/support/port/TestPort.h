@@ -1,0 +1,73 @@
+#ifndef PRIDC_TESTS_SUPPORT_PORT_TEST_PORT_H_
+#define PRIDC_TESTS_SUPPORT_PORT_TEST_PORT_H_
+
+// What the tests need of the operating system. TestPortPosix.cpp implements
+// it for Linux, TestPortWindows.cpp for Windows; every test is written
+// against this header alone.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace test_port {
+
+// Creates a new, empty directory under the system's temporary directory,
+// its name starting with `prefix`, and returns its path. Throws
+// std::runtime_error when it cannot.
+std::string makeTempDir(const std::string& prefix);
+
+// The id the default trace service writes for the calling thread.
+long currentThreadId();
+
+// The time_t of the UTC calendar time `utc` (timegm, _mkgmtime).
+std::time_t utcSeconds(std::tm utc);
+
+// Sets the time zone of the C library (TZ) to `zone`, or back to the
+// system's when `zone` is null.
+void setTimeZone(const char* zone);
+
+// Points the process's standard error (descriptor 2) at the file `path`,
+// created or truncated, for the lifetime of the object.
+class StderrRedirect {
+ public:
+  explicit StderrRedirect(const std::string& path);
+  ~StderrRedirect();
+  StderrRedirect(const StderrRedirect&) = delete;
+  StderrRedirect& operator=(const StderrRedirect&) = delete;
+
+  bool ok() const { return saved_ >= 0; }
+
+ private:
+  int saved_ = -1;
+};
+
+// A shared library loaded at run time (dlopen, LoadLibrary).
+// Returns null and sets `error` when it cannot be loaded.
+void* loadLibrary(const std::string& path, std::string& error);
+// The address of the exported symbol `name` (as the linker spells it), or null.
+void* findSymbol(void* library, const char* name);
+// Unloads; returns false and sets `error` when the system refuses.
+bool unloadLibrary(void* library, std::string& error);
+
+// Whether an operator new that a test program replaces is also the one the
+// shared libraries it loads call. True with ELF's symbol resolution; false
+// for DLLs, which bind to the C++ run-time's own.
+bool replacedAllocatorReachesLibraries();
+
+// Creates a named pipe (FIFO) at `path`, which blocks whoever opens it for
+// reading. Returns false where the system has no such thing (Windows), and
+// throws std::system_error when creating one fails.
+bool makeFifo(const std::string& path);
+
+// Runs `program` with `args` (args[0] is the program name it sees) in the
+// directory `workDir`, its standard input read from the file `inPath` and
+// its standard output and error written to the files `outPath` and
+// `errPath`. Waits for it and returns its exit status, or -1 when it did not
+// exit normally (a signal). Throws std::system_error when it cannot start.
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& workDir, const std::string& inPath, const std::string& outPath,
+               const std::string& errPath);
+
+}  // namespace test_port
+
+#endif  // PRIDC_TESTS_SUPPORT_PORT_TEST_PORT_H_

@@ -1,0 +1,108 @@
+// The tests' system calls on Linux.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "TestPort.h"
+
+extern char** environ;
+
+namespace test_port {
+
+std::string makeTempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+long currentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
+
+std::time_t utcSeconds(std::tm utc) { return ::timegm(&utc); }
+
+void setTimeZone(const char* zone) {
+  if (zone != nullptr) {
+    ::setenv("TZ", zone, 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+StderrRedirect::StderrRedirect(const std::string& path) {
+  const int capture = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (capture < 0) return;
+  saved_ = ::dup(STDERR_FILENO);
+  if (saved_ >= 0) ::dup2(capture, STDERR_FILENO);
+  ::close(capture);
+}
+
+StderrRedirect::~StderrRedirect() {
+  if (saved_ < 0) return;
+  ::dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
+}
+
+void* loadLibrary(const std::string& path, std::string& error) {
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) error = ::dlerror();
+  return library;
+}
+
+void* findSymbol(void* library, const char* name) { return ::dlsym(library, name); }
+
+bool unloadLibrary(void* library, std::string& error) {
+  if (::dlclose(library) == 0) return true;
+  error = ::dlerror();
+  return false;
+}
+
+bool replacedAllocatorReachesLibraries() { return true; }
+
+bool makeFifo(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) {
+    throw std::system_error(errno, std::generic_category(), "mkfifo " + path);
+  }
+  return true;
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& workDir, const std::string& inPath, const std::string& outPath,
+               const std::string& errPath) {
+  std::vector<std::string> argv = args;
+  std::vector<char*> argp;
+  for (std::string& arg : argv) argp.push_back(arg.data());
+  argp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), program);
+
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+}  // namespace test_port

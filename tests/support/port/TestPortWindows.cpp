@@ -1,0 +1,154 @@
+// The tests' system calls on Windows.
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include "TestPort.h"
+
+namespace test_port {
+namespace {
+
+std::string lastErrorText() { return std::to_string(::GetLastError()) + " (Win32 error)"; }
+
+// Quotes one argument so that the C run-time of the child splits it back
+// out unchanged: backslashes are literal except before a quote.
+void appendQuotedArgument(std::string& commandLine, const std::string& arg) {
+  if (!commandLine.empty()) commandLine += ' ';
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+    commandLine += arg;
+    return;
+  }
+  commandLine += '"';
+  for (auto it = arg.begin();; ++it) {
+    std::size_t backslashes = 0;
+    while (it != arg.end() && *it == '\\') {
+      ++it;
+      ++backslashes;
+    }
+    if (it == arg.end()) {
+      commandLine.append(backslashes * 2, '\\');
+      break;
+    }
+    if (*it == '"') {
+      commandLine.append(backslashes * 2 + 1, '\\');
+    } else {
+      commandLine.append(backslashes, '\\');
+    }
+    commandLine += *it;
+  }
+  commandLine += '"';
+}
+
+// A handle the child inherits, on the file `path`.
+HANDLE openInheritable(const std::string& path, bool forWriting) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE file =
+      ::CreateFileA(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                    forWriting ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), path);
+  }
+  return file;
+}
+
+}  // namespace
+
+std::string makeTempDir(const std::string& prefix) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate.string();
+  }
+  throw std::runtime_error("cannot create a temporary directory");
+}
+
+long currentThreadId() { return static_cast<long>(::GetCurrentThreadId()); }
+
+std::time_t utcSeconds(std::tm utc) { return ::_mkgmtime(&utc); }
+
+void setTimeZone(const char* zone) {
+  ::_putenv_s("TZ", zone != nullptr ? zone : "");
+  ::_tzset();
+}
+
+StderrRedirect::StderrRedirect(const std::string& path) {
+  const int capture =
+      ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (capture < 0) return;
+  saved_ = ::_dup(2);
+  if (saved_ >= 0) ::_dup2(capture, 2);
+  ::_close(capture);
+}
+
+StderrRedirect::~StderrRedirect() {
+  if (saved_ < 0) return;
+  ::_dup2(saved_, 2);
+  ::_close(saved_);
+}
+
+void* loadLibrary(const std::string& path, std::string& error) {
+  const HMODULE library = ::LoadLibraryA(path.c_str());
+  if (library == nullptr) error = "LoadLibrary " + path + ": " + lastErrorText();
+  return reinterpret_cast<void*>(library);
+}
+
+void* findSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+bool unloadLibrary(void* library, std::string& error) {
+  if (::FreeLibrary(static_cast<HMODULE>(library))) return true;
+  error = "FreeLibrary: " + lastErrorText();
+  return false;
+}
+
+bool replacedAllocatorReachesLibraries() { return false; }
+
+bool makeFifo(const std::string&) { return false; }
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& workDir, const std::string& inPath, const std::string& outPath,
+               const std::string& errPath) {
+  std::string commandLine;
+  for (const std::string& arg : args) appendQuotedArgument(commandLine, arg);
+
+  const HANDLE input = openInheritable(inPath, false);
+  const HANDLE output = openInheritable(outPath, true);
+  const HANDLE error = openInheritable(errPath, true);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, workDir.c_str(), &startup, &process);
+  const DWORD startError = ::GetLastError();
+  ::CloseHandle(input);
+  ::CloseHandle(output);
+  ::CloseHandle(error);
+  if (!started)
+    throw std::system_error(static_cast<int>(startError), std::system_category(), program);
+
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(process.hProcess, &exitCode);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(exitCode);
+}
+
+}  // namespace test_port
