@@ -173,6 +173,10 @@ TEST_F(FaultTest, AThrowingAdpFDN2ResDNLeavesNoStaleOutput) {
   expectNoStaleText(
       "trace throws", [] { recording::throwFromTrace(true); },
       [] { return recording::throwFromTrace(false), true; });
+  EXPECT_EQ(throws, 2);
+  // The copy's allocation fails only where this program's operator new is
+  // also the converter's.
+  if (!test_port::replacedAllocatorReachesLibraries()) return;
   for (long n = 1;; ++n) {
     ASSERT_LT(n, 1000) << "AdpFDN2ResDN never got through";
     if (!expectNoStaleText(
@@ -181,7 +185,7 @@ TEST_F(FaultTest, AThrowingAdpFDN2ResDNLeavesNoStaleOutput) {
       break;
     }
   }
-  // The two trace faults, and failed allocations before and in the copy.
+  // Failed allocations before the copy and in it.
   EXPECT_GE(throws, 4);
 }
 

@@ -159,7 +159,7 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
        dir_.write("malformed.xml", "<vorn>&#x;&#12</vorn>"),
        {"malformed character reference '&#x'"}},
       {"reference to NUL",
-       dir_.write("nul.xml", "<vorn>;&#0;</vorn>"),
+       dir_.write("zero.xml", "<vorn>;&#0;</vorn>"),
        {"line 1, column 8: the character reference '&#0;' names U+0000"}},
       {"reference to a control character",
        dir_.write("control.xml", "<vorn>&#x1B;</vorn>"),
