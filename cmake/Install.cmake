@@ -1,5 +1,11 @@
 # Install rules, the CMake package, pkg-config file and CPack.
 #
+# Every rule names its component, and the components are the packages a
+# Debian user expects (see Packaging.cmake):
+#   runtime      the two shared libraries (libproductresourceidconvert1)
+#   development  headers, .so links, CMake and pkg-config files (-dev)
+#   ridconv      the command, its manual page and its bash completion
+#
 # Every installed header goes flat into one directory of its own,
 # <includedir>/ProductResourceIDConvert, and that directory is the include
 # path a host gets from the package. The headers include each other by bare
@@ -19,11 +25,13 @@ foreach(library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatfo
   target_include_directories(${library} PUBLIC $<INSTALL_INTERFACE:${PRIDC_INSTALL_INCLUDEDIR}>)
 endforeach()
 
+# The versioned library goes with the run time; the unversioned link, which
+# only the linker reads, goes with the headers.
 install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform
   EXPORT ProductResourceIDConvertTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
 # TraceFormat.h stays behind: it is the default trace service's own.
 install(FILES
@@ -34,15 +42,17 @@ install(FILES
     platform/Setting.h
     platform/default/DefaultTrace.h
     platform/default/DefaultSettings.h
-  DESTINATION ${PRIDC_INSTALL_INCLUDEDIR})
+  DESTINATION ${PRIDC_INSTALL_INCLUDEDIR}
+  COMPONENT development)
 
 if(TARGET ridconv)
-  install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ridconv)
 
   # Debian installs manual pages gzip-compressed; -n keeps the name and time
-  # stamp out of the archive so that a rebuild gives the same bytes.
+  # stamp out of the archive so that a rebuild gives the same bytes. Windows
+  # has no manual pages (and maybe no gzip).
   set(PRIDC_RIDCONV_MAN_PAGE ${PROJECT_SOURCE_DIR}/tools/ridconv/ridconv.1)
-  if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE})
+  if(EXISTS ${PRIDC_RIDCONV_MAN_PAGE} AND NOT WIN32)
     set(PRIDC_RIDCONV_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/man/ridconv.1.gz)
     add_custom_command(OUTPUT ${PRIDC_RIDCONV_MAN_PAGE_GZ}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
@@ -51,7 +61,18 @@ if(TARGET ridconv)
       COMMENT "Compressing the ridconv manual page"
       VERBATIM)
     add_custom_target(ridconv_man_page ALL DEPENDS ${PRIDC_RIDCONV_MAN_PAGE_GZ})
-    install(FILES ${PRIDC_RIDCONV_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PRIDC_RIDCONV_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+      COMPONENT ridconv)
+  endif()
+
+  # bash-completion loads a command's completion on demand from
+  # <datadir>/bash-completion/completions/<command>, for /usr/local as for
+  # /usr (it searches XDG_DATA_DIRS). Windows has no bash to complete for.
+  if(NOT WIN32)
+    install(FILES tools/ridconv/ridconv.bash-completion
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+      RENAME ridconv
+      COMPONENT ridconv)
   endif()
 endif()
 
@@ -59,7 +80,8 @@ endif()
 
 install(EXPORT ProductResourceIDConvertTargets
   NAMESPACE ProductResourceIDConvert::
-  DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
+  DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
+  COMPONENT development)
 
 configure_package_config_file(
   cmake/ProductResourceIDConvertConfig.cmake.in
@@ -73,7 +95,8 @@ install(FILES
     ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfig.cmake
     ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfigVersion.cmake
     cmake/ProductResourceIDConvertACE.cmake
-  DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
+  DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
+  COMPONENT development)
 
 # --- pkg-config --------------------------------------------------------------
 
@@ -94,10 +117,7 @@ endif()
 configure_file(cmake/ProductResourceIDConvert.pc.in
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
-  DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR})
+  DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR}
+  COMPONENT development)
 
-if(WIN32)
-  include(cmake/WindowsPackage.cmake)
-else()
-  include(cmake/Packaging.cmake)
-endif()
+include(cmake/Packaging.cmake)

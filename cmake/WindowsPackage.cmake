@@ -1,4 +1,5 @@
-# CPack on Windows: `cpack -G ZIP` in the build folder packs what the install
+# CPack on Windows, included by Packaging.cmake: `cpack -G ZIP` in the build
+# folder packs what the install
 # rules install (the DLLs and their import libraries, the headers, the CMake
 # and pkg-config files, ridconv.exe) together with the DLLs they need at run
 # time that Windows does not have: the MinGW C++ run-time and ACE.
@@ -18,7 +19,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       set(pridc_dll "${pridc_dll_${dll}}")
     endif()
     if(pridc_dll AND EXISTS "${pridc_dll}")
-      install(FILES ${pridc_dll} DESTINATION ${CMAKE_INSTALL_BINDIR})
+      install(FILES ${pridc_dll} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
     endif()
   endforeach()
 endif()
@@ -28,14 +29,13 @@ find_file(PRIDC_ACE_DLL NAMES libACE.dll ACE.dll
   HINTS ${ACE_LIBRARY_DIRS} ${ACE_LIBDIR} ${ACE_PREFIX}/bin ENV ACE_ROOT
   PATH_SUFFIXES ../bin bin lib)
 if(PRIDC_ACE_DLL)
-  install(FILES ${PRIDC_ACE_DLL} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PRIDC_ACE_DLL} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 else()
   message(WARNING "ACE's DLL was not found: the ZIP package will not carry it")
 endif()
 
+# One archive of every component, named as Windows users name things.
 set(CPACK_PACKAGE_NAME ProductResourceIDConvert)
-set(CPACK_PACKAGE_VENDOR "ProductResourceIDConvert developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_SYSTEM_NAME win32)
 set(CPACK_GENERATOR ZIP)
-include(CPack)

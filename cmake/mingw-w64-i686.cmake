@@ -23,6 +23,9 @@ if(PRIDC_WINDOWS_PREFIX)
   set(ENV{PKG_CONFIG_LIBDIR} ${PRIDC_WINDOWS_PREFIX}/lib/pkgconfig)
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()
+# Prefixes given in CMAKE_PREFIX_PATH hold Windows builds too (an unpacked
+# package, say): search them as roots of their own.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

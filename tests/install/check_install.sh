@@ -7,9 +7,13 @@
 #   check_install.sh pkg-config <build dir> <config> <c++ compiler>
 #       builds the default-services host from pkg-config's flags and runs it
 #   check_install.sh ridconv <build dir> <config>
-#       runs the installed ridconv and looks for its manual page
+#       runs the installed ridconv and looks for its manual page and its
+#       bash completion
 # HOST_CXXFLAGS and HOST_LDFLAGS, when set, go on the hosts' compile and link
 # lines.
+# With PRIDC_DEBS=<dir>, the tree is not installed with cmake but extracted
+# from the Debian packages in <dir> (all of them, into one scratch root, as
+# dpkg would unpack them), and the prefix is that root's /usr.
 # Every run has its own prefix, so runs in parallel never meet.
 set -euo pipefail
 
@@ -44,7 +48,14 @@ expect_host_output() {
   [[ $output == "NE=42 separator=;" ]] || fail "$1 printed '$output'"
 }
 
-step cmake --install "$build" --prefix "$prefix" --config "$config"
+if [[ -n ${PRIDC_DEBS:-} ]]; then
+  for deb in "$PRIDC_DEBS"/*.deb; do
+    step dpkg-deb -x "$deb" "$scratch/root"
+  done
+  prefix=$scratch/root/usr
+else
+  step cmake --install "$build" --prefix "$prefix" --config "$config"
+fi
 
 # The directory of the installed libraries, wherever GNUInstallDirs put it.
 library=$(find "$prefix" -name libProductResourceIDConvert.so.1)
@@ -86,6 +97,8 @@ case $mode in
       [[ -n $(find "$prefix" -path '*/man1/ridconv.1.gz') ]] ||
         fail "no man1/ridconv.1.gz under the prefix"
     fi
+    [[ -f $prefix/share/bash-completion/completions/ridconv ]] ||
+      fail "no share/bash-completion/completions/ridconv under the prefix"
     ;;
   *)
     fail "unknown mode"

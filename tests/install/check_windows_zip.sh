@@ -2,11 +2,15 @@
 # Packs the Windows build with `cpack -G ZIP` into a scratch folder and checks
 # that the archive holds what a host needs: the two DLLs and their import
 # libraries, the headers, the CMake package, ridconv.exe and the run-time
-# DLLs (MinGW's C++ run-time, ACE) that Windows does not have.
-#   check_windows_zip.sh BUILD_DIR VERSION
+# DLLs (MinGW's C++ run-time, ACE) that Windows does not have. Then builds
+# a host against the unpacked archive, as a Windows server team would, and
+# runs it under wine with the archive's bin folder on its PATH.
+#   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
 set -euo pipefail
 build=$1
 version=$2
+toolchain=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check_windows_zip: $*" >&2; exit 1; }
@@ -34,4 +38,21 @@ for entry in \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake; do
   grep -qxF "$entry" <<<"$contents" || fail "the archive has no $entry"
 done
+
+unzip -q "$archive" -d "$scratch/unpacked"
+unpacked=$(echo "$scratch"/unpacked/*)
+dependencies=$(sed -n 's/^PRIDC_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
+cmake -S "$here/consumer" -B "$scratch/host" --toolchain "$toolchain" \
+  -DPRIDC_WINDOWS_PREFIX="$dependencies" -DCMAKE_PREFIX_PATH="$unpacked" \
+  >"$scratch/host.log" 2>&1 && cmake --build "$scratch/host" >>"$scratch/host.log" 2>&1 ||
+  { cat "$scratch/host.log" >&2; fail "the host does not build against the archive"; }
+package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/host/CMakeCache.txt")
+[[ $package_dir == "$unpacked"/* ]] || fail "found the package in $package_dir"
+
+# The build's wine prefix, and only the archive's DLLs (and ACE's) to load.
+export WINEPREFIX=$build/wine-prefix
+export WINEPATH="Z:${unpacked//\//\\}\\bin"
+output=$("$here/../../cmake/wine-run" "$scratch/host/default_services_host.exe" | tr -d '\r') ||
+  fail "the host exited with $?"
+[[ $output == "NE=42 separator=;" ]] || fail "the host printed '$output'"
 echo "check_windows_zip: ok"

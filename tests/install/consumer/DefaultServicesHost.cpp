@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
-int main() {
+// With both parameters: on Windows ACE's headers rename main to run it inside
+// ACE's own entry point, and expect this signature.
+int main(int, char*[]) {
   vORNcommon::default_trace::setThreshold(vORNcommon::default_trace::kOff);
 
   std::string error;

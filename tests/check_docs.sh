@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# What README.md and docs/*.md tell a user to run must exist and work:
+#   check_docs.sh <source dir> <build dir> <ridconv binary>
+# - every relative link leads to a file (and a #heading in it, when named);
+# - every scripts/NAME named is an executable script, and a VAR=value given
+#   before one is a variable that script reads;
+# - every cmake -DNAME and PRIDC_NAME is an option or cache variable of the
+#   build;
+# - every ctest -L LABEL and -R NAME selects tests of this build;
+# - every ridconv option listed is one ridconv --help lists, and the example
+#   tables and the batch example print what the docs say they print.
+set -euo pipefail
+
+source_dir=$1
+build=$(realpath "$2")
+ridconv=$(realpath "$3")
+cd "$source_dir"
+
+docs=(README.md docs/*.md)
+failures=0
+fail() {
+  echo "check_docs: $*" >&2
+  failures=$((failures + 1))
+}
+
+# docs/windows.md comes with the Windows build, written separately.
+not_yet_written=(docs/windows.md)
+
+# The anchor a heading gets: lower case, punctuation dropped, blanks to '-'.
+slug() { tr '[:upper:]' '[:lower:]' <<<"$1" | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
+has_heading() {
+  local heading
+  while read -r heading; do
+    [[ $(slug "$heading") == "$2" ]] && return 0
+  done < <(sed -n 's/^#\{1,6\} \(.*\)/\1/p' "$1")
+  return 1
+}
+
+# --- links -------------------------------------------------------------------
+
+for doc in "${docs[@]}"; do
+  dir=$(dirname "$doc")
+  while read -r link; do
+    [[ $link == *://* || $link == mailto:* ]] && continue
+    path=${link%%#*}
+    anchor=
+    [[ $link == *#* ]] && anchor=${link#*#}
+    if [[ -z $path ]]; then
+      target=$doc
+    else
+      target=$(realpath -m --relative-to=. "$dir/$path")
+    fi
+    if [[ " ${not_yet_written[*]} " == *" $target "* ]]; then
+      continue
+    fi
+    [[ -e $target ]] || { fail "$doc: link to missing $link"; continue; }
+    if [[ -n $anchor ]] && ! has_heading "$target" "$anchor"; then
+      fail "$doc: link to $link: no such heading"
+    fi
+  done < <(grep -o '\](\([^)]*\))' "$doc" | sed 's/^](\(.*\))$/\1/')
+done
+
+# --- scripts and their variables -------------------------------------------------
+
+while read -r script; do
+  [[ -x $script ]] || fail "names $script, which is not an executable script"
+done < <(grep -oh '\bscripts/[a-z0-9-]*[a-z0-9]' "${docs[@]}" | sort -u)
+
+while read -r variable script; do
+  [[ -f $script ]] && ! grep -q "\b$variable\b" "$script" &&
+    fail "$script does not read $variable"
+done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@]}" |
+  sed 's/^[ `(]//' | awk '{ for (i = 1; i < NF; i++) { split($i, kv, "="); print kv[1], $NF } }' | sort -u)
+
+# --- build options -----------------------------------------------------------
+
+declared=$(cat CMakeLists.txt cmake/*.cmake |
+  sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p' | sort -u)
+while read -r name; do
+  [[ $name == CMAKE_* ]] && continue
+  grep -qx "$name" <<<"$declared" || fail "names the build option $name, which the build does not have"
+done < <({ grep -ohE '(^|[ `])-D[A-Z_]+' "${docs[@]}" | sed 's/.*-D//'
+  grep -ohE '\bPRIDC_[A-Z_]+' "${docs[@]}"; } | sort -u)
+
+# --- ctest labels and test names ---------------------------------------------------
+
+count_tests() { ctest --test-dir "$build" -N "$@" | sed -n 's/^Total Tests: //p'; }
+while read -r option value; do
+  (($(count_tests "$option" "$value") > 0)) || fail "ctest $option $value selects no test"
+done < <(grep -ohE 'ctest [^`;]*-[LR] [^ `;]+' "${docs[@]}" | sed -E 's/.*(-[LR]) /\1 /' | sort -u)
+
+# --- ridconv -----------------------------------------------------------------------
+
+help=$("$ridconv" --help)
+while read -r option; do
+  grep -qE -- "(^|[ ,])$option( |$)" <<<"$help" || fail "ridconv has no option $option"
+done < <(sed -n 's/^- `\(--[a-z-]*\).*/\1/p' docs/ridconv.md | sort -u)
+
+# | `command` | converts | `ridconv ARGS` | `OUTPUT` [and `OUTPUT`] |
+while IFS=$'\t' read -r arguments expected; do
+  expected=${expected//\\n/$'\n'}
+  read -r -a words <<<"$arguments"
+  got=$("$ridconv" "${words[@]}" 2>&1) || true
+  [[ $got == "$expected" ]] || fail "'ridconv $arguments' prints '$got', the docs say '$expected'"
+done < <(grep -h '^| `[a-z0-9]*` | .* | `ridconv [^`]*` | `' README.md docs/ridconv.md |
+  sed -E 's/.*\| `ridconv ([^`]*)` \| (.*) \|$/\1\t\2/; s/` and `/\\n/g; s/`//g')
+
+# The batch example: "    $ COMMAND" and the lines under it; those that
+# begin with "ridconv:" go to stderr, the others to stdout.
+example=$(awk '/^    \$ .*\| ridconv / { on = 1; print substr($0, 7); next }
+  on && /^    / { print substr($0, 5); next } on && /^$/ { print ""; next } on { exit }' docs/ridconv.md)
+command=$(head -n 1 <<<"$example")
+if [[ -z $command ]]; then
+  fail "docs/ridconv.md has no batch example"
+else
+  expected_out=$(tail -n +2 <<<"$example" | grep -v '^ridconv:' || true)
+  expected_err=$(tail -n +2 <<<"$example" | grep '^ridconv:' || true)
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-docs.XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  ln -s "$ridconv" "$scratch/ridconv"
+  PATH=$scratch:$PATH bash -c "$command" >"$scratch/out" 2>"$scratch/err" || true
+  # Trailing empty lines of the example are the page's spacing, not output.
+  [[ $(<"$scratch/out") == "$(sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' <<<"$expected_out")" ]] ||
+    fail "'$command' prints [$(<"$scratch/out")], the docs say [$expected_out]"
+  [[ $(<"$scratch/err") == "$expected_err" ]] ||
+    fail "'$command' reports [$(<"$scratch/err")], the docs say [$expected_err]"
+fi
+
+((failures == 0))
