@@ -95,10 +95,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NE=42", 0, 42}, ParseCase{"NE=42,SH=1", 0, 42}, ParseCase{",NE=42", 0, 42},
         ParseCase{"SH=3,NE=42", 0, 3}, ParseCase{"NE=12=3", 0, 12}, ParseCase{"NE=", 0, 0},
         ParseCase{"NE=abc", 0, 0}, ParseCase{"XYZ=7", 0, 7}, ParseCase{"=7", 0, 7},
-        ParseCase{"NE= \t+42x", 0, 42}, ParseCase{"NE=-1", 0, 4294967295u},
-        ParseCase{"NE=4294967295", 0, 4294967295u}, ParseCase{"NE=-2147483648", 0, 2147483648u},
-        ParseCase{"NE=2147483648", 0, 2147483648u}, ParseCase{"NE=-0", 0, 0},
-        ParseCase{"NE=0000000000042", 0, 42}, ParseCase{"NE=-", 0, 0}, ParseCase{"NE=1 2", 0, 1}));
+        // Leading white space is what isspace() takes in the C locale.
+        ParseCase{"NE= \t+42x", 0, 42}, ParseCase{"NE=\n5", 0, 5}, ParseCase{"NE=\v5", 0, 5},
+        ParseCase{"NE=\f5", 0, 5}, ParseCase{"NE=\r5", 0, 5},
+        ParseCase{"NE=\n\v\f\r\t -6", 0, 4294967290u},
+        ParseCase{"NE=\x01"
+                  "5",
+                  0, 0},
+        ParseCase{"NE=\xA0"
+                  "5",
+                  0, 0},
+        ParseCase{"NE=-1", 0, 4294967295u}, ParseCase{"NE=4294967295", 0, 4294967295u},
+        ParseCase{"NE=-2147483648", 0, 2147483648u}, ParseCase{"NE=2147483648", 0, 2147483648u},
+        ParseCase{"NE=-0", 0, 0}, ParseCase{"NE=0000000000042", 0, 42}, ParseCase{"NE=-", 0, 0},
+        ParseCase{"NE=1 2", 0, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, DnToDevIdTest,

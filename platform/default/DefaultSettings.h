@@ -11,6 +11,7 @@
 // The value is the element's text exactly as written: nothing is trimmed,
 // and an empty element gives the empty string.
 
+#include <cstddef>
 #include <string>
 
 #include "PlatformExport.h"
@@ -22,10 +23,23 @@ namespace default_settings {
 constexpr int kKeyNotFound = 1;
 constexpr int kNothingLoaded = 2;
 
+// The largest settings document loaded, in bytes: far more than any real
+// settings file, and a bound on the memory a load takes.
+constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
+
 // Reads and parses the XML file at `path` and makes it the source of every
 // later lookup. On failure returns false, sets `error` to a message that
 // names the file and the reason (for malformed XML also the line and
 // column), and keeps whatever was loaded before.
+//
+// Refused as malformed: XML that is not well formed (also what lenient
+// parsers let through: a second root element, text beside the root,
+// duplicate attributes, a '&' that starts no reference), a reference to an
+// entity other than XML's five predefined ones (entities declared in a
+// DOCTYPE are not expanded, so a value never holds one unexpanded), control
+// characters other than tab, line feed and carriage return, written or as a
+// character reference, and character references to no character (&#0;, a
+// surrogate). A file larger than kMaxDocumentSize is refused too.
 VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
 
 // Same as loadFile for XML already in memory; `origin` names it in errors.

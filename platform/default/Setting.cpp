@@ -17,17 +17,13 @@
 #include <utility>
 
 #include "DefaultSettings.h"
+#include "SettingsXml.h"
 #include "port/Port.h"
 
 namespace vORNSetting {
 namespace {
 
 using Document = std::shared_ptr<const pugi::xml_document>;
-
-// Whitespace-only text is a value like any other (a separator may be one
-// blank), so whitespace PCDATA is kept. The defaults leave DOCTYPE
-// declarations unprocessed: no external entity is ever loaded.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 // The loaded document. A lookup copies the pointer under the lock and reads
 // the document outside it; a load replaces the pointer, so a lookup sees
@@ -83,48 +79,42 @@ pugi::xml_node findElement(const pugi::xml_document& document, std::string_view 
   }
 }
 
-// The element's own text: its text and CDATA children, joined, as parsed.
+// The element's own text: its text and CDATA children, joined, with the
+// references of the text expanded.
 std::string elementText(const pugi::xml_node& element) {
   std::string text;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-      text += child.value();
-    }
+    if (child.type() == pugi::node_pcdata) settings_xml::appendText(child.value(), text);
+    if (child.type() == pugi::node_cdata) text += child.value();
   }
   return text;
 }
 
-struct TextPosition {
-  std::size_t line;
-  std::size_t column;  // in bytes, from 1
-};
-
-TextPosition positionOf(std::string_view text, std::ptrdiff_t offset) {
-  const std::size_t end =
-      std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), text.size());
-  TextPosition position{1, 1};
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] == '\n') {
-      ++position.line;
-      lineStart = i + 1;
-    }
-  }
-  position.column = end - lineStart + 1;
-  return position;
+std::string placedError(const std::string& subject, settings_xml::TextPosition position,
+                        const std::string& reason) {
+  return subject + ", line " + std::to_string(position.line) + ", column " +
+         std::to_string(position.column) + ": " + reason;
 }
 
 // Parses `xml` and, when it is well formed, makes it the loaded settings.
 // `subject` names the source in errors ("settings file '/etc/x.xml'").
 bool loadXml(std::string_view xml, const std::string& subject, std::string& error) {
+  if (xml.size() > default_settings::kMaxDocumentSize) {
+    error = subject + ": larger than " + std::to_string(default_settings::kMaxDocumentSize >> 20) +
+            " MiB, the most that settings may hold";
+    return false;
+  }
   try {
     auto document = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result result =
-        document->load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_auto);
+    const pugi::xml_parse_result result = document->load_buffer(
+        xml.data(), xml.size(), settings_xml::kParseOptions, pugi::encoding_auto);
     if (!result) {
-      const TextPosition position = positionOf(xml, result.offset);
-      error = subject + ", line " + std::to_string(position.line) + ", column " +
-              std::to_string(position.column) + ": " + result.description();
+      error =
+          placedError(subject, settings_xml::positionOf(xml, result.offset), result.description());
+      return false;
+    }
+    if (const auto fault = settings_xml::findFault(*document, xml)) {
+      error = placedError(subject, fault->position, fault->reason);
       return false;
     }
     replaceDocument(std::move(document));
@@ -142,7 +132,11 @@ bool readFile(const std::string& path, std::string& contents, std::string& error
     return false;
   };
   if (path.find('\0') != std::string::npos) return fail(EINVAL);
-  if (const int readErrno = vORNcommon::port::readWholeFile(path, contents)) return fail(readErrno);
+  // loadXml refuses a file above the cap, which is all it needs to see of one.
+  if (const int readErrno =
+          vORNcommon::port::readWholeFile(path, contents, default_settings::kMaxDocumentSize)) {
+    return fail(readErrno);
+  }
   return true;
 }
 

@@ -1,10 +1,12 @@
 // Settings files no administrator should write, through the default settings
-// service: huge, deeply nested, with a DOCTYPE and entities, with a megabyte
-// value. Loading either succeeds or reports an error; it never hangs,
-// crashes, expands an entity or reads a file the XML names.
+// service: huge, above the size cap, deeply nested, with a DOCTYPE and
+// entities, with a megabyte value. Loading either succeeds or reports an
+// error; it never hangs, crashes, expands an entity or reads a file the XML
+// names.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -80,7 +82,7 @@ TEST_F(BadSettingsTest, DeepNestingLoadsAndReloadsWithoutRecursion) {
   EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(":")));
 }
 
-TEST_F(BadSettingsTest, DoctypeEntitiesAreNeverExpanded) {
+TEST_F(BadSettingsTest, DoctypeEntitiesAreRefusedUnexpanded) {
   // A billion laughs: ten levels of ten, a gigabyte if it were expanded.
   std::string doctype = "<!DOCTYPE vorn [<!ENTITY lol0 \"lol\">";
   for (int level = 1; level <= 9; ++level) {
@@ -89,9 +91,45 @@ TEST_F(BadSettingsTest, DoctypeEntitiesAreNeverExpanded) {
   }
   doctype += "]>";
   std::string error;
-  ASSERT_TRUE(load(doctype + "<vorn><eam><dn_separator>&lol9;</dn_separator></eam></vorn>", error))
+  ASSERT_TRUE(load("<vorn><eam><dn_separator>;</dn_separator></eam></vorn>", error)) << error;
+  EXPECT_FALSE(
+      load(doctype + "<vorn><eam><dn_separator>&lol9;</dn_separator></eam></vorn>", error));
+  EXPECT_NE(error.find("line 1, column " + std::to_string(doctype.size() + 26) +
+                       ": the entity '&lol9;' is declared in the DOCTYPE"),
+            std::string::npos)
       << error;
-  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string("&lol9;")));
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
+}
+
+// A document at the size cap loads; one byte more is refused, from a file or
+// from memory, before it is parsed.
+TEST_F(BadSettingsTest, DocumentsAboveTheSizeCapAreRefused) {
+  const std::string head = "<vorn><eam><dn_separator>;</dn_separator></eam><!--";
+  const std::string tail = "--></vorn>";
+  const std::string atCap =
+      head + std::string(default_settings::kMaxDocumentSize - head.size() - tail.size(), '.') +
+      tail;
+  std::string error;
+  ASSERT_TRUE(load(atCap, error)) << error;
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
+
+  const std::string overCap =
+      "<vorn><eam><dn_separator>:</dn_separator></eam><!--." + atCap.substr(head.size());
+  ASSERT_EQ(overCap.size(), default_settings::kMaxDocumentSize + 1);
+  EXPECT_FALSE(load(overCap, error));
+  EXPECT_NE(error.find("settings.xml': larger than 16 MiB"), std::string::npos) << error;
+  EXPECT_FALSE(default_settings::loadText(overCap, "big", error));
+  EXPECT_NE(error.find("settings 'big': larger than 16 MiB"), std::string::npos) << error;
+
+  // A file without end, where the system has one: reading stops soon after
+  // the cap.
+  std::error_code noZeroDevice;
+  if (std::filesystem::exists("/dev/zero", noZeroDevice)) {
+    EXPECT_FALSE(default_settings::loadFile("/dev/zero", error));
+    EXPECT_EQ(error,
+              "settings file '/dev/zero': larger than 16 MiB, the most that settings may hold");
+  }
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
 }
 
 TEST_F(BadSettingsTest, ExternalEntitiesAndDtdsAreNeverOpened) {

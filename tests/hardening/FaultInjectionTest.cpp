@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,58 @@ TEST_F(FaultTest, EachAllocationOfTheFirstInstanceMayFail) {
   }
   // The object, the two values and the trace records all allocate.
   EXPECT_GE(failedCalls, 4);
+}
+
+// AdpFDN2ResDN clears its output first, so when the trace service or the
+// copy throws, the caller's string holds no text of an earlier call: it is
+// empty, or already the converted name.
+TEST_F(FaultTest, AThrowingAdpFDN2ResDNLeavesNoStaleOutput) {
+  ProductResourceIDConvert* const converter = ProductResourceIDConvert::instance();
+  ASSERT_NE(converter, nullptr);
+  // Longer than a short string holds, so that the copy allocates.
+  const std::string fdn = "NE=1,Region=a-name-beyond-the-small-string-buffer";
+  const std::string stale = "stale text of an earlier call";
+  int throws = 0;
+  const auto expectNoStaleText = [&](const std::string& fault, const std::function<void()>& arm,
+                                     const std::function<bool()>& disarm) {
+    std::string out = stale;  // shorter than fdn, so the copy must allocate
+    bool threw = false;
+    arm();
+    try {
+      converter->AdpFDN2ResDN(fdn, out);
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    const bool injected = disarm();
+    if (injected && threw) {
+      ++throws;
+      EXPECT_TRUE(out.empty() || out == fdn) << fault << ": " << out;
+    } else if (injected) {
+      EXPECT_EQ(out, fdn) << fault << ", absorbed (as a function trace's destructor does)";
+    }
+    return injected;
+  };
+
+  expectNoStaleText(
+      "setBody throws", [] { recording::throwFromSetBody(true); },
+      [] { return recording::throwFromSetBody(false), true; });
+  expectNoStaleText(
+      "trace throws", [] { recording::throwFromTrace(true); },
+      [] { return recording::throwFromTrace(false), true; });
+  EXPECT_EQ(throws, 2);
+  // The copy's allocation fails only where this program's operator new is
+  // also the converter's.
+  if (!test_port::replacedAllocatorReachesLibraries()) return;
+  for (long n = 1;; ++n) {
+    ASSERT_LT(n, 1000) << "AdpFDN2ResDN never got through";
+    if (!expectNoStaleText(
+            "allocation " + std::to_string(n) + " fails", [n] { failing_allocation::failAt(n); },
+            [] { return failing_allocation::disarm(); })) {
+      break;
+    }
+  }
+  // Failed allocations before the copy and in it.
+  EXPECT_GE(throws, 4);
 }
 
 }  // namespace

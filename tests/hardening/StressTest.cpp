@@ -13,6 +13,7 @@
 
 #include "ConverterState.h"
 #include "DefaultSettings.h"
+#include "PrivateMembers.h"
 #include "ProductResourceIDConvert.h"
 
 namespace {
@@ -136,6 +137,39 @@ TEST_F(StressTest, DestroyRacesAFirstInstance) {
     ASSERT_TRUE(isReady(*next)) << "round " << round << ": the parameters were not read";
     ProductResourceIDConvert::destroy();
   }
+  RecordProperty("rounds", round);
+}
+
+// Readers that wait for the first object without the lock, then take it from
+// instance()'s lock-free path and read it at once. Only the store that
+// publishes the pointer orders the object's initialisation before their
+// reads, so ThreadSanitizer reports a race if that store does not release.
+TEST_F(StressTest, ReadersOfAJustPublishedObjectSeeItReady) {
+  constexpr int kReaders = 4;
+  ProductResourceIDConvert** const slot = get(private_members::InstanceSlot{});
+  const auto deadline = std::chrono::steady_clock::now() + kRunFor;
+  std::atomic<long> wrong{0};
+  int round = 0;
+  for (; round < 2 || std::chrono::steady_clock::now() < deadline; ++round) {
+    ProductResourceIDConvert::destroy();
+    StartingGate gate(kReaders + 1);
+    std::vector<std::thread> threads;
+    for (int r = 0; r < kReaders; ++r) {
+      threads.emplace_back([&] {
+        gate.arriveAndWait();
+        // Relaxed, so that the wait itself orders nothing.
+        while (__atomic_load_n(slot, __ATOMIC_RELAXED) == nullptr) std::this_thread::yield();
+        const ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+        wrong += converter == nullptr || !isReady(*converter);
+      });
+    }
+    threads.emplace_back([&] {
+      gate.arriveAndWait();
+      ProductResourceIDConvert::instance();
+    });
+    for (std::thread& thread : threads) thread.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
   RecordProperty("rounds", round);
 }
 

@@ -53,6 +53,9 @@ TEST_F(SettingTest, KeysAreElementPathsFromTheRoot) {
       "    <empty></empty>\n"
       "    <self_closed/>\n"
       "    <entities>a&amp;b&lt;&#x4E2D;</entities>\n"
+      "    <references a=\"&quot;&#65;\">&gt;&quot;&apos;&#9;&#10;&#13;&#x41;&#0065;&#xe000;"
+      "&#x10FFFF;&#xFFFD;</references>\n"
+      "    <cdata_kept><![CDATA[&#0;&s;&]]></cdata_kept>\n"
       "    <mixed>x<![CDATA[<y>]]>z<!-- note -->w<child>c</child>v</mixed>\n"
       "    <crlf>x\r\ny</crlf>\n"
       "    <utf8>\xE4\xB8\xAD\xE6\x96\x87</utf8>\n"
@@ -74,6 +77,8 @@ TEST_F(SettingTest, KeysAreElementPathsFromTheRoot) {
       {"/vorn/eam/empty", 0, ""},
       {"/vorn/eam/self_closed", 0, ""},
       {"/vorn/eam/entities", 0, "a&b<\xE4\xB8\xAD"},
+      {"/vorn/eam/references", 0, ">\"'\t\n\rAA\xEE\x80\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},
+      {"/vorn/eam/cdata_kept", 0, "&#0;&s;&"},
       {"/vorn/eam/mixed", 0, "x<y>zwv"},  // direct text only, comments dropped
       {"/vorn/eam/crlf", 0, "x\ny"},      // XML normalises line ends
       {"/vorn/eam/utf8", 0, "\xE4\xB8\xAD\xE6\x96\x87"},
@@ -111,6 +116,74 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
       {"bad attribute",
        dir_.write("attribute.xml", "<vorn>\n<a x=1/></vorn>"),
        {"attribute.xml", "line 2, column ", "Error parsing element attribute"}},
+      // Not well formed, though a lenient parser takes it.
+      {"second root",
+       dir_.write("roots.xml", "<vorn/>\n<vorn/>"),
+       {"roots.xml", "line 2, column 2: a second root element 'vorn'"}},
+      {"text after the root",
+       dir_.write("after.xml", "<vorn/>\n x"),
+       {"after.xml", "line 2, column 2: text after the root element"}},
+      {"text before the root", dir_.write("before.xml", "x<vorn/>"), {"text before the root"}},
+      // A lone carriage return ends no line; CR LF ends one.
+      {"text after CR and CR LF",
+       dir_.write("cr.xml", "\r x\r\n<vorn/>\r\n\r\n x"),
+       {"line 1, column 3: text before the root element"}},
+      {"CDATA outside the root",
+       dir_.write("cdata.xml", "<vorn/><![CDATA[x]]>"),
+       {"a CDATA section outside the root element"}},
+      {"late XML declaration",
+       dir_.write("decl.xml", "\n<?xml version=\"1.0\"?><vorn/>"),
+       {"an XML declaration that is not at the start"}},
+      {"DOCTYPE after the root",
+       dir_.write("doctype.xml", "<vorn/><!DOCTYPE vorn>"),
+       {"a DOCTYPE after the root element"}},
+      {"duplicate attribute",
+       dir_.write("duplicate.xml", "<vorn>\n <a x='1' y='2' x='3'/></vorn>"),
+       {"line 2, column 3: element 'a' has the attribute 'x' twice"}},
+      {"'<' in an attribute",
+       dir_.write("lt.xml", "<vorn a='<'/>"),
+       {"attribute 'a': '<' in an attribute value"}},
+      {"bare ampersand",
+       dir_.write("amp.xml", "<vorn><a>x & y</a></vorn>"),
+       {"line 1, column 12: '&' that starts no reference"}},
+      {"bare ampersand in an attribute",
+       dir_.write("amp-attribute.xml", "<vorn a='&'/>"),
+       {"attribute 'a': '&' that starts no reference"}},
+      {"undefined entity",
+       dir_.write("undefined.xml", "<vorn><a>\r\n\r\nx&s;</a></vorn>"),
+       {"line 3, column 2: undefined entity '&s;'"}},
+      {"entity declared in the DOCTYPE",
+       dir_.write("declared.xml", "<!DOCTYPE vorn [<!ENTITY s ';'>]><vorn>&s;</vorn>"),
+       {"the entity '&s;' is declared in the DOCTYPE, and such entities are not expanded"}},
+      {"malformed character reference",
+       dir_.write("malformed.xml", "<vorn>&#x;&#12</vorn>"),
+       {"malformed character reference '&#x'"}},
+      {"reference to NUL",
+       dir_.write("zero.xml", "<vorn>;&#0;</vorn>"),
+       {"line 1, column 8: the character reference '&#0;' names U+0000"}},
+      {"reference to a control character",
+       dir_.write("control.xml", "<vorn>&#x1B;</vorn>"),
+       {"'&#x1B;' names the control character U+001B"}},
+      {"reference to DEL", dir_.write("del.xml", "<vorn>&#127;</vorn>"), {"U+007F"}},
+      {"reference to a C1 control", dir_.write("c1.xml", "<vorn>&#x85;</vorn>"), {"U+0085"}},
+      {"reference to a surrogate",
+       dir_.write("surrogate.xml", "<vorn>&#xD800;</vorn>"),
+       {"'&#xD800;' names the surrogate U+D800"}},
+      {"reference to a noncharacter",
+       dir_.write("nonchar.xml", "<vorn>&#xFFFF;</vorn>"),
+       {"the noncharacter U+FFFF"}},
+      {"reference beyond Unicode",
+       dir_.write("beyond.xml", "<vorn>&#x110000;&#99999999999999999999;</vorn>"),
+       {"'&#x110000;' names a number above U+10FFFF"}},
+      {"control character written",
+       dir_.write("raw-control.xml", "<vorn>\n<a>x\x01</a></vorn>"),
+       {"line 2, column 5: the control character U+0001"}},
+      {"C1 control character written",
+       dir_.write("raw-c1.xml", "<vorn>\xC2\x9B</vorn>"),
+       {"the control character U+009B"}},
+      {"control character in CDATA",
+       dir_.write("cdata-control.xml", "<vorn><![CDATA[\x7F]]></vorn>"),
+       {"the control character U+007F"}},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -183,6 +183,14 @@ TEST_F(TraceTest, BodyIsRenderedFromTheWideFormatWhateverTheLocale) {
       {[] { return client().setBody(L"%*d %s", 5, 3, "x"); }, "%*d %s"},
       {[] { return client().setBody(L"ok %n"); }, "ok %n"},
       {[] { return client().setBody(L"100%"); }, "100%"},
+      // Widths and precisions up to 512 are rendered; from 513 on, rendering stops.
+      {[] { return client().setBody(L"%512d|", 7); }, std::string(511, ' ') + "7|"},
+      {[] { return client().setBody(L"%+512.512d|%-512.512s|", 7, "ab"); },
+       "+" + std::string(511, '0') + "7|ab" + std::string(510, ' ') + "|"},
+      {[] { return client().setBody(L"%.512x|%512lc", 255u, wint_t{L'\u00E9'}); },
+       std::string(510, '0') + "ff|" + std::string(511, ' ') + "\xC3\xA9"},
+      {[] { return client().setBody(L"%d %513d %d", 1, 2, 3); }, "1 %513d %d"},
+      {[] { return client().setBody(L"%.513s %d", "x", 3); }, "%.513s %d"},
       {[] { return client().setBody(nullptr); }, ""},
   };
   for (const auto& c : cases) client().trace(TRACE_INFO, 1, c.render());
@@ -192,6 +200,22 @@ TEST_F(TraceTest, BodyIsRenderedFromTheWideFormatWhateverTheLocale) {
   for (std::size_t i = 0; i < written.size(); ++i) {
     EXPECT_EQ(written[i], cases[i].expected) << "case " << i;
   }
+}
+
+// A destination that refuses the record drops it without a word, and errno
+// is what it was before the call, so a caller can trace before reporting it.
+TEST_F(TraceTest, AFailedWriteLeavesErrnoAlone) {
+  std::string error;
+  if (!default_trace::writeToFile("/dev/full", error)) GTEST_SKIP() << error;
+  errno = EDOM;
+  client().trace(TRACE_ERROR, 1, client().setBody(L"lost %d", 1));
+  EXPECT_EQ(errno, EDOM) << "a message record";
+  {
+    const FuncTraceWrapper scope(1, "Lost, scope()");
+    EXPECT_EQ(errno, EDOM) << "a function entry record";
+    errno = ERANGE;
+  }
+  EXPECT_EQ(errno, ERANGE) << "a function exit record";
 }
 
 TEST_F(TraceTest, BodyIsEscapedSoEveryRecordIsOneLine) {

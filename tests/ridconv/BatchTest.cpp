@@ -34,28 +34,42 @@ TEST_P(RidconvBatch, KeepsOutputAlignedWithInput) {
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);
+
+  // The same on one thread, as with tracing on.
+  const Result serial =
+      runRidconv(dir_, {"--trace", "5", "--trace-file", "@DIR@/trace.log", c.command}, c.input);
+  EXPECT_EQ(serial.status, c.status);
+  EXPECT_EQ(serial.out, c.out);
+  EXPECT_EQ(serial.err, c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RidconvBatch,
-    ::testing::Values(BatchCase{"FailedLinesStayEmpty", "devid2fdn", "42\nabc\n\n1\n", 1,
-                                "NE=42\n\n\nOS=1\n",
-                                "ridconv: line 2: not a device ID: 'abc'\n"
-                                "ridconv: line 3: not a device ID: ''\n"},
-                      BatchCase{"LastLineWithoutNewline", "devid2resdn", "1\n0xA00000", 0,
-                                "OS=1\nEMS=10485760\n", ""},
-                      BatchCase{"EmptyInput", "devid2fdn", "", 0, "", ""},
-                      BatchCase{"OnlyAnEmptyLine", "devid2fdn", "\n", 1, "\n",
-                                "ridconv: line 1: not a device ID: ''\n"},
-                      // A carriage return is part of the value.
-                      BatchCase{"CarriageReturnKept", "devid2fdn", "7\r\n8\n", 1, "\nNE=8\n",
-                                "ridconv: line 1: not a device ID: '7\\r'\n"},
-                      BatchCase{"DnLines", "fdn2devid", "NE=1\nNE\n,,\nNE=-1\n", 1,
-                                "1\n\n\n4294967295\n",
-                                "ridconv: line 2: no device ID in DN: 'NE'\n"
-                                "ridconv: line 3: no device ID in DN: ',,'\n"},
-                      BatchCase{"EmptyDnConvertsToEmpty", "resdn2fdn", "NE=1\n\nNE=2,SH=3\n", 0,
-                                "NE=1\n\nNE=2,SH=3\n", ""}),
+    ::testing::Values(
+        BatchCase{"FailedLinesStayEmpty", "devid2fdn", "42\nabc\n\n1\n", 1, "NE=42\n\n\nOS=1\n",
+                  "ridconv: line 2: not a device ID: 'abc'\n"
+                  "ridconv: line 3: not a device ID: ''\n"},
+        BatchCase{"LastLineWithoutNewline", "devid2resdn", "1\n0xA00000", 0, "OS=1\nEMS=10485760\n",
+                  ""},
+        BatchCase{"EmptyInput", "devid2fdn", "", 0, "", ""},
+        BatchCase{"OnlyAnEmptyLine", "devid2fdn", "\n", 1, "\n",
+                  "ridconv: line 1: not a device ID: ''\n"},
+        // A carriage return right before the newline is part of the line
+        // end; any other is part of the value.
+        BatchCase{"CrLfLineEnds", "devid2fdn", "7\r\n8\n0x1\r\n", 0, "NE=7\nNE=8\nOS=1\n", ""},
+        BatchCase{"CrLfLastLineWithoutNewline", "devid2fdn", "7\r\n8", 0, "NE=7\nNE=8\n", ""},
+        BatchCase{"OtherCarriageReturnsKept", "devid2fdn", "7\r\r\n8\r9\n\r\n1\r", 1, "\n\n\n\n",
+                  "ridconv: line 1: not a device ID: '7\\r'\n"
+                  "ridconv: line 2: not a device ID: '8\\r9'\n"
+                  "ridconv: line 3: not a device ID: ''\n"
+                  "ridconv: line 4: not a device ID: '1\\r'\n"},
+        BatchCase{"CrLfDnLines", "resdn2fdn", "NE=1\r\n\r\nNE=2,SH=3\r\n", 0, "NE=1\n\nNE=2,SH=3\n",
+                  ""},
+        BatchCase{"DnLines", "fdn2devid", "NE=1\nNE\n,,\nNE=-1\n", 1, "1\n\n\n4294967295\n",
+                  "ridconv: line 2: no device ID in DN: 'NE'\n"
+                  "ridconv: line 3: no device ID in DN: ',,'\n"},
+        BatchCase{"EmptyDnConvertsToEmpty", "resdn2fdn", "NE=1\n\nNE=2,SH=3\n", 0,
+                  "NE=1\n\nNE=2,SH=3\n", ""}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
 
 // An input of many blocks, with lines far longer than a block: every line

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "RunRidconv.h"
+#include "port/TestPort.h"
 
 namespace ridconv_test {
 namespace {
@@ -84,6 +89,33 @@ INSTANTIATE_TEST_SUITE_P(
              "ridconv: no device ID in DN: 'NE'\n"},
         Case{"OptionAfterCommand", {"devid2fdn", "42", "--trace", "5"}, "", 0, "NE=42\n", ""},
         Case{"DashValueAfterDoubleDash", {"fdn2devid", "--", "-NE=3"}, "", 0, "3\n", ""},
+        // "--" ends the options wherever it stands; an option's value is not one.
+        Case{"DoubleDashAfterAValue", {"devid2fdn", "1", "--", "2"}, "", 0, "OS=1\nNE=2\n", ""},
+        Case{"DoubleDashBeforeTheCommand", {"--", "devid2fdn", "1"}, "", 0, "OS=1\n", ""},
+        Case{"DoubleDashAfterOptions",
+             {"--settings", "@DIR@/good.xml", "--", "fdn2devid", "--settings", "NE,X=3"},
+             "",
+             1,
+             "\n3\n",
+             "ridconv: no device ID in DN: '--settings'\n"},
+        Case{"NegativeAfterDoubleDash",
+             {"devid2fdn", "--", "-5"},
+             "",
+             1,
+             "\n",
+             "ridconv: not a device ID: '-5'\n"},
+        Case{"SecondDoubleDashIsAValue",
+             {"resdn2fdn", "--", "a", "--", "b"},
+             "",
+             0,
+             "a\n--\nb\n",
+             ""},
+        Case{"DoubleDashAsAnOptionsValue",
+             {"--settings", "--", "params"},
+             "",
+             2,
+             "",
+             "ridconv: cannot read settings file '--': No such file or directory\n"},
         // A command name among the values is a value.
         Case{"CommandNameAsValue", {"resdn2fdn", "params"}, "", 0, "params\n", ""}),
     caseName);
@@ -101,13 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         goodId("Zero", "0", "NE=0"), goodId("Largest", "4294967295", "NE=-1"),
         goodId("HexLargest", "0xFFFFFFFF", "NE=-1"), goodId("HexUpperPrefix", "0X2a", "NE=42"),
+        goodId("HexLowerDigits", "0xff", "NE=255"),
+        goodId("HexLowerLargest", "0xffffffff", "NE=-1"),
+        goodId("HexMixedDigits", "0xa0fFfF", "EMS=10551295"),
+        goodId("HexEveryDigit", "0x12345678", "NE=305419896"),
+        goodId("HexEveryLetter", "0xabcdef", "ONE=11259375"),
+        goodId("HexEveryUpperLetter", "0XABCDEF", "ONE=11259375"),
         goodId("LeadingZeros", "0000000000000042", "NE=42"),
         goodId("HexLeadingZeros", "0x00000000000001", "OS=1"), badId("Word", "abc", "'abc'"),
         badId("Negative", "-5", "'-5'"), badId("Plus", "+5", "'\\+5'"), badId("Empty", "", "''"),
         badId("TooLarge", "4294967296", "'4294967296'"),
         badId("ManyDigits", "99999999999999999999", "'99999999999999999999'"),
         badId("LeadingBlank", " 1", "' 1'"), badId("TrailingBlank", "1 ", "'1 '"),
-        badId("PrefixOnly", "0x", "'0x'"), badId("HexTooLarge", "0x100000000", "'0x100000000'"),
+        // On the command line a carriage return is part of the value.
+        badId("TrailingCarriageReturn", "1\r", "'1\\\\r'"), badId("PrefixOnly", "0x", "'0x'"),
+        badId("HexTooLarge", "0x100000000", "'0x100000000'"),
         badId("BadHexDigit", "0x1g", "'0x1g'"), badId("Decimal", "1.0", "'1\\.0'"),
         // Control bytes, quotes and backslashes are escaped, so the message
         // stays one line.
@@ -132,15 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
         usage("OnlyOptions", {"--trace", "1"}, "no command given"),
         usage("UnknownCommand", {"devid2dn", "1"}, "unknown command 'devid2dn'"),
         usage("UnknownOptionFirst", {"--bogus"}, "unknown option '--bogus'"),
-        usage("UnknownOption", {"--bogus", "params"}, ".*--bogus"),
-        usage("UnknownShortOption", {"fdn2devid", "-NE=1"}, ".*-NE=1"),
+        usage("UnknownOption", {"--bogus", "params"}, "unknown option '--bogus'"),
+        usage("UnknownOptionAfterCommand", {"devid2fdn", "1", "--bogus"},
+              "unknown option '--bogus'"),
+        usage("UnknownShortOption", {"fdn2devid", "-NE=1"}, "unknown option '-NE=1'"),
+        usage("OnlyDoubleDash", {"--"}, "no command given"),
+        usage("OptionAsCommandAfterDoubleDash", {"--", "--trace", "1"},
+              "unknown command '--trace'"),
+        usage("UnknownCommandAfterDoubleDash", {"--", "devid2dn", "1"},
+              "unknown command 'devid2dn'"),
         usage("TraceLevelZero", {"--trace", "0", "params"}, "--trace: not a trace level: '0'.*"),
         usage("TraceLevelSix", {"--trace", "6", "params"}, "--trace: not a trace level: '6'.*"),
         usage("TraceLevelWord", {"--trace", "loud", "params"}, "--trace: not a trace level.*"),
         usage("TraceLevelMissing", {"params", "--trace"}, "--trace.*"),
         usage("TraceFileWithoutTrace", {"--trace-file", "t.log", "params"},
               "--trace-file requires --trace"),
-        usage("ParamsTakesNoValues", {"params", "1"}, ".*1"),
+        usage("ParamsTakesNoValues", {"params", "1"}, "params takes no values, got '1'"),
+        usage("ParamsTakesNoValuesAfterDoubleDash", {"params", "--", "1"},
+              "params takes no values, got '1'"),
         Case{"SettingsFileMissing",
              {"--settings", "@DIR@/missing.xml", "params"},
              "",
@@ -190,6 +239,32 @@ INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
                                                 "\n",
                                                 "ridconv: no device ID in DN: 'NE,X=3'\n"}),
                          caseName);
+
+// Standard output on a full device: every way of writing results reports the
+// failure and exits 1, never 0. Only where the system has /dev/full.
+TEST(RidconvOutputFails, AFullDeviceExitsOneWithAMessage) {
+  std::error_code noFullDevice;
+  if (!std::filesystem::exists("/dev/full", noFullDevice)) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  const std::string input = dir.write("input", "1\n2\n");
+  const std::string errPath = dir.file("err");
+  const std::vector<std::vector<std::string>> runs = {
+      {"devid2fdn", "1"},  // values on the command line
+      {"params"},
+      {"devid2fdn"},  // batch mode on worker threads
+      {"--trace", "5", "--trace-file", dir.file("trace.log"), "devid2fdn"},  // and on one thread
+  };
+  for (std::vector<std::string> args : runs) {
+    args.insert(args.begin(), "ridconv");
+    const std::string shown = ::testing::PrintToString(args);
+    const int status =
+        test_port::runProgram(RIDCONV_BINARY, args, dir.path(), input, "/dev/full", errPath);
+    EXPECT_EQ(status, 1) << shown;
+    EXPECT_EQ(readFile(errPath),
+              "ridconv: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
+        << shown;
+  }
+}
 
 }  // namespace
 }  // namespace ridconv_test

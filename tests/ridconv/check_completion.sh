@@ -111,6 +111,15 @@ expect "ridconv devid2fdn --tr" "$(options_starting --tr)"
 # command.
 expect "ridconv devid2fdn " ""
 expect "ridconv params d" ""
+# "--" ends the options: after it no option, and the command if none came
+# before; a "--" that is an option's value ends nothing.
+expect "ridconv -- " "$help_commands"
+expect "ridconv -- -" ""
+expect "ridconv --trace 3 -- dev" "$(commands_starting dev)"
+expect "ridconv devid2fdn -- -" ""
+expect "ridconv devid2fdn 1 -- --trace " ""
+expect "ridconv -- devid2fdn " ""
+expect "ridconv --settings -- " "$help_commands"
 # File arguments: a settings file is XML (or a directory on the way to one);
 # a trace file is any file.
 expect "ridconv --settings " $'s.xml\nsub'

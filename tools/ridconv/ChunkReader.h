@@ -38,8 +38,9 @@ class ChunkReader {
   bool atEnd_ = false;
 };
 
-// Calls `onLine(line)` for each line of `text`, without its "\n"; a last line
-// without one counts too.
+// Calls `onLine(line)` for each line of `text`, without its line end: "\n",
+// or "\r\n" as in files made on Windows. A last line without one counts too;
+// any other carriage return is part of the line.
 template <typename OnLine>
 void forEachLine(std::string_view text, OnLine&& onLine) {
   while (!text.empty()) {
@@ -48,7 +49,8 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
       onLine(text);
       return;
     }
-    onLine(text.substr(0, newline));
+    const bool crlf = newline > 0 && text[newline - 1] == '\r';
+    onLine(text.substr(0, crlf ? newline - 1 : newline));
     text.remove_prefix(newline + 1);
   }
 }

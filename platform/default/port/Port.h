@@ -42,11 +42,14 @@ int writeAll(int fd, const char* data, std::size_t size) noexcept;
 void close(int fd) noexcept;
 
 // Appends the whole content of the file at `path` to `contents`, bytes as
-// they are. Returns 0, or the errno value of the failure (what was read
-// before a failure stays in `contents`). Throws std::bad_alloc when the
-// content does not fit in memory.
+// they are, but stops reading once more than `limit` bytes have been
+// appended, so that a file without end (a device, a FIFO) takes bounded
+// memory: a caller that finds more than `limit` knows the file is too large.
+// Returns 0, or the errno value of the failure (what was read before a
+// failure stays in `contents`). Throws std::bad_alloc when the content does
+// not fit in memory.
 // REQUIRES: `path` holds no NUL byte.
-int readWholeFile(const std::string& path, std::string& contents);
+int readWholeFile(const std::string& path, std::string& contents, std::size_t limit);
 
 }  // namespace port
 }  // namespace vORNcommon

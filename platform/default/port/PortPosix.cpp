@@ -60,9 +60,10 @@ void close(int fd) noexcept {
   errno = savedErrno;
 }
 
-int readWholeFile(const std::string& path, std::string& contents) {
+int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  const std::size_t start = contents.size();
   char chunk[64 * 1024];
   int failure = 0;
   for (;;) {
@@ -76,6 +77,7 @@ int readWholeFile(const std::string& path, std::string& contents) {
       ::close(fd);
       throw;
     }
+    if (contents.size() - start > limit) break;
   }
   ::close(fd);
   return failure;

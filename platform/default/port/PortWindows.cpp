@@ -118,7 +118,7 @@ void close(int fd) noexcept {
   errno = savedErrno;
 }
 
-int readWholeFile(const std::string& path, std::string& contents) {
+int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
   // Windows refuses to open a directory as a file with "access denied";
   // say what POSIX says, which is what is wrong.
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -127,6 +127,7 @@ int readWholeFile(const std::string& path, std::string& contents) {
   }
   const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return errno;
+  const std::size_t start = contents.size();
   char chunk[64 * 1024];
   int failure = 0;
   for (;;) {
@@ -139,6 +140,7 @@ int readWholeFile(const std::string& path, std::string& contents) {
       ::_close(fd);
       throw;
     }
+    if (contents.size() - start > limit) break;
   }
   ::_close(fd);
   return failure;
