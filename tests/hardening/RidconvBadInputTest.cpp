@@ -1,5 +1,6 @@
 // ridconv fed what no operator should feed it: lines with NUL bytes, high
-// bytes, carriage returns, only separators or a megabyte of text, and
+// bytes, carriage returns, only separators, a megabyte of text or more than
+// the cap on a line (those are skipped and reported), and
 // settings files that are huge, deep, carry a DOCTYPE or hold a newline or a
 // megabyte in a value. It keeps converting, one output line per input line,
 // every message on a line of its own, and exits with the status it documents.
@@ -20,6 +21,8 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+// ridconv's cap on an input line, without its newline.
+constexpr std::size_t kMaxLine = kMegabyte;
 
 std::string repeat(const std::string& text, std::size_t times) {
   std::string out;
@@ -105,7 +108,8 @@ class RidconvBadLines : public ::testing::TestWithParam<BatchRun> {
 
 TEST_P(RidconvBadLines, StayAlignedAndReported) { runBothWays(); }
 
-const std::string kLongDn = "NE=7,X=" + std::string(kMegabyte, 'x');
+// As long as a line may be.
+const std::string kLongDn = "NE=7,X=" + std::string(kMaxLine - 7, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, RidconvBadLines,
@@ -119,9 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"NE=3\r", "3", false},
                                 {"\0"s, "", true},
                                 {kLongDn, "7", false},
-                                {"NE=" + std::string(kMegabyte, '9'), "", true},
-                                {std::string(kMegabyte, ','), "", true},
-                                {std::string(kMegabyte, ',') + "NE=-1", "4294967295", false},
+                                {"NE=" + std::string(kMaxLine - 3, '9'), "", true},
+                                {std::string(kMaxLine, ','), "", true},
+                                {std::string(kMaxLine - 5, ',') + "NE=-1", "4294967295", false},
+                                // One byte over the cap: skipped unread.
+                                {std::string(kMaxLine - 4, ',') + "NE=-1", "", true},
                                 {"NE=2", "2", false}}},
                       BatchRun{"DnToDn",
                                "fdn2resdn",
@@ -131,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"\r", "", false},  // a line end of CR LF
                                 {"\rX\r\r", "\rX\r", false},
                                 {kLongDn, kLongDn, false},
+                                {kLongDn + "x", "", true},
                                 {"", "", false}}},
                       BatchRun{"DeviceIdToDn",
                                "devid2fdn",
@@ -140,8 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"0x1FFFFFFFF", "", true},
                                 {"4\0"s, "", true},
                                 {"\xFF", "", true},
-                                {std::string(kMegabyte, '0') + "1", "OS=1", false},
-                                {std::string(kMegabyte, '9'), "", true},
+                                {std::string(kMaxLine - 1, '0') + "1", "OS=1", false},
+                                {std::string(kMaxLine, '9'), "", true},
+                                {std::string(kMaxLine, '0') + "1", "", true},
+                                {std::string(3 * kMaxLine, '0'), "", true},
                                 {"4294967295", "NE=-1", false}}}),
     [](const ::testing::TestParamInfo<BatchRun>& info) { return info.param.name; });
 
@@ -181,6 +190,8 @@ TEST_P(RidconvBadSettings, LoadsOrRefusesCleanly) {
 const std::string kDeep =
     repeat("<d>", std::size_t{1} << 18) + repeat("</d>", std::size_t{1} << 18);
 const std::string kMegabyteSeparator = repeat("<>", kMegabyte / 2);
+// Twice in a line that stays within the cap.
+const std::string kLongSeparator = repeat("<>", kMaxLine / 8);
 
 std::string settings(const std::string& separator, const std::string& before = "") {
   return before + "<vorn>" + "<eam><dn_separator>" + separator + "</dn_separator></eam></vorn>";
@@ -254,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "dn_separator=;\ndn_localne=OS=1\n",
                     ""},
-        SettingsRun{"MegabyteSeparator",
-                    settings(repeat("&lt;&gt;", kMegabyte / 2)),
+        SettingsRun{"LongSeparator",
+                    settings(repeat("&lt;&gt;", kMaxLine / 8)),
                     {"resdn2devid"},
-                    kMegabyteSeparator + "NE=6" + kMegabyteSeparator + "X=1\nNE=6,X\n",
+                    kLongSeparator + "NE=6" + kLongSeparator + "X=1\nNE=6,X\n",
                     0,
                     "6\n6\n",
                     ""},

@@ -1,59 +1,68 @@
 #include "ChunkReader.h"
 
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
+#include "StandardStreams.h"
 
 namespace ridconv {
 
-ChunkReader::ChunkReader(int fd, std::size_t chunkSize) : fd_(fd), chunkSize_(chunkSize) {}
+ChunkReader::ChunkReader(int fd, std::size_t readSize)
+    : fd_(fd), readSize_(std::clamp<std::size_t>(readSize, 1, kMaxLineLength)) {}
 
-bool ChunkReader::next(std::vector<char>& chunk) {
-  chunk.assign(carry_.begin(), carry_.end());
-  carry_.clear();
-  std::size_t limit = chunkSize_;
-  std::size_t searched = 0;
-  for (;;) {
-    while (!atEnd_ && chunk.size() < limit) {
-      if (!readMore(chunk, limit)) atEnd_ = true;
+bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting) {
+  chunk.afterLongLine = false;
+  std::vector<char>& text = chunk.text;
+  text.assign(partial_.begin(), partial_.end());
+  partial_.clear();
+  if (atEnd_) {
+    text.clear();
+    return false;
+  }
+
+  if (!inputReady(fd_)) beforeWaiting();
+  const std::size_t kept = text.size();
+  text.resize(kept + readSize_);
+  std::size_t count = 0;
+  try {
+    count = readSome(fd_, text.data() + kept, readSize_);
+  } catch (const std::system_error& error) {
+    text.clear();
+    throw ReadError(error.code());
+  }
+  text.resize(kept + count);
+  if (count == 0) {
+    atEnd_ = true;
+    // An interrupted run converts no more; at the true end, the last line
+    // may have no newline, and a long one is reported all the same.
+    if (interrupted()) {
+      text.clear();
+      return false;
     }
-    if (atEnd_) return !chunk.empty();
-    // The chunk ends after its last newline; the rest starts the next one.
-    const char* begin = chunk.data();
-    const char* end = begin + chunk.size();
-    const char* lastNewline = nullptr;
-    for (const char* p = end; p > begin + searched; --p) {
-      if (p[-1] == '\n') {
-        lastNewline = p - 1;
-        break;
-      }
-    }
-    if (lastNewline != nullptr) {
-      carry_.assign(lastNewline + 1, end);
-      chunk.resize(static_cast<std::size_t>(lastNewline + 1 - begin));
+    chunk.afterLongLine = inLongLine_;
+    inLongLine_ = false;
+    return !chunk.empty();
+  }
+
+  // Only the first line of `text` can be longer than the cap: what follows
+  // its end came in this one read.
+  const auto firstLineEnd =
+      std::find(text.begin() + static_cast<std::ptrdiff_t>(kept), text.end(), '\n');
+  if (inLongLine_ || static_cast<std::size_t>(firstLineEnd - text.begin()) > kMaxLineLength) {
+    if (firstLineEnd == text.end()) {
+      inLongLine_ = true;
+      text.clear();
       return true;
     }
-    // One line longer than the chunk: read on until it ends.
-    searched = chunk.size();
-    limit *= 2;
+    inLongLine_ = false;
+    chunk.afterLongLine = true;
+    text.erase(text.begin(), firstLineEnd + 1);
   }
-}
 
-bool ChunkReader::readMore(std::vector<char>& chunk, std::size_t limit) {
-  const std::size_t filled = chunk.size();
-  chunk.resize(limit);
-  for (;;) {
-    const ssize_t count = ::read(fd_, chunk.data() + filled, limit - filled);
-    if (count >= 0) {
-      chunk.resize(filled + static_cast<std::size_t>(count));
-      return count > 0;
-    }
-    if (errno != EINTR) {
-      const int readErrno = errno;
-      chunk.resize(filled);
-      throw ReadError(readErrno, std::generic_category());
-    }
-  }
+  // The chunk ends after its last newline; the rest starts the next one.
+  const auto lastLineEnd = std::find(text.rbegin(), text.rend(), '\n').base();
+  partial_.assign(lastLineEnd, text.end());
+  text.erase(lastLineEnd, text.end());
+  return true;
 }
 
 }  // namespace ridconv

@@ -15,6 +15,15 @@ void Conversions::convert(std::size_t lineNumber, std::string_view value) {
     output_.writeLine(converter_.result());
     return;
   }
+  fail(lineNumber, failure, value);
+}
+
+void Conversions::skipLongLine(std::size_t lineNumber) {
+  fail(lineNumber, ValueConverter::Failure::kLineTooLong, {});
+}
+
+void Conversions::fail(std::size_t lineNumber, ValueConverter::Failure failure,
+                       std::string_view value) {
   failed_ = true;
   reportFailure(lineNumber, failure, value);
   output_.writeLine({});

@@ -23,10 +23,16 @@ class Conversions {
   // Throws std::system_error when stdout cannot be written.
   void convert(std::size_t lineNumber, std::string_view value);
 
+  // Reports the input line `lineNumber` as too long and buffers its empty
+  // output line.
+  void skipLongLine(std::size_t lineNumber);
+
   void flush() { output_.flush(); }
   bool failed() const { return failed_; }
 
  private:
+  void fail(std::size_t lineNumber, ValueConverter::Failure failure, std::string_view value);
+
   ValueConverter converter_;
   OutputBuffer output_;
   bool failed_ = false;

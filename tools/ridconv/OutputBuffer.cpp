@@ -1,19 +1,26 @@
 #include "OutputBuffer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
+#include "StandardStreams.h"
 
 namespace ridconv {
 
 void writeAll(int fd, std::string_view data) {
+  bool atLineStart = true;
+  bool finishingLine = false;
   while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw std::system_error(errno, std::generic_category());
-    data.remove_prefix(static_cast<std::size_t>(written));
+    if (!finishingLine && interrupted()) {
+      if (atLineStart) throw Interrupted();
+      // The rest of the line in progress, and nothing after it.
+      finishingLine = true;
+      const std::size_t lineEnd = data.find('\n');
+      if (lineEnd != std::string_view::npos) data = data.substr(0, lineEnd + 1);
+    }
+    const std::size_t written = writeSome(fd, data.data(), data.size());
+    if (written == 0) continue;
+    atLineStart = data[written - 1] == '\n';
+    data.remove_prefix(written);
   }
+  if (finishingLine) throw Interrupted();
 }
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
@@ -23,6 +30,7 @@ OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(ca
 }
 
 void OutputBuffer::flush() {
+  if (buffer_.empty()) return;
   writeAll(fd_, buffer_);
   buffer_.clear();
 }

@@ -6,13 +6,23 @@
 // costs a few dozen write calls.
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
 namespace ridconv {
 
-// Writes all of `data` to `fd`, retrying short writes. Throws
-// std::system_error when writing fails.
+// The run was interrupted while writing; what was written ends on a whole
+// line.
+class Interrupted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "interrupted"; }
+};
+
+// Writes all of `data` to `fd`, retrying short writes and waiting while `fd`
+// is not ready. Throws std::system_error when writing fails. Once the run is
+// interrupted, finishes the line it is in and throws Interrupted.
+// REQUIRES: `data` starts at the start of a line.
 void writeAll(int fd, std::string_view data);
 
 class OutputBuffer {

@@ -13,6 +13,7 @@
 #include "ChunkReader.h"
 #include "OutputBuffer.h"
 #include "Reporting.h"
+#include "StandardStreams.h"
 #include "ValueConverter.h"
 
 namespace ridconv {
@@ -26,7 +27,7 @@ struct ChunkWork {
     std::string_view value;  // into `input`
   };
 
-  std::vector<char> input;
+  Chunk input;
   std::string output;
   std::vector<FailedLine> failures;
   std::size_t lines = 0;
@@ -42,7 +43,12 @@ struct ChunkWork {
 void convertChunk(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                   ChunkWork& work) {
   ValueConverter values(converter, conversion);
-  forEachLine(std::string_view(work.input.data(), work.input.size()), [&](std::string_view line) {
+  if (work.input.afterLongLine) {
+    work.failures.push_back({++work.lines, ValueConverter::Failure::kLineTooLong, {}});
+    work.output += '\n';
+  }
+  const std::vector<char>& text = work.input.text;
+  forEachLine(std::string_view(text.data(), text.size()), [&](std::string_view line) {
     ++work.lines;
     const ValueConverter::Failure failure = values.convert(line);
     if (failure == ValueConverter::Failure::kNone) {
@@ -81,10 +87,16 @@ class Pipeline {
   // is converted when its turn to be written comes.
   void start(std::unique_ptr<ChunkWork> work) {
     ChunkWork& chunk = *work;
-    inFlight_.emplace_back(std::move(work),
-                           std::async(std::launch::async | std::launch::deferred, convertChunk,
-                                      std::ref(converter_), conversion_, std::ref(chunk)));
+    std::future<void> converted;
+    startThreadsWithoutInterrupts([&] {
+      converted = std::async(std::launch::async | std::launch::deferred, convertChunk,
+                             std::ref(converter_), conversion_, std::ref(chunk));
+    });
+    inFlight_.emplace_back(std::move(work), std::move(converted));
   }
+
+  // Takes back a chunk that holds no line.
+  void recycle(std::unique_ptr<ChunkWork> work) { spare_.push_back(std::move(work)); }
 
   std::size_t size() const { return inFlight_.size(); }
 
@@ -129,7 +141,13 @@ bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter, Conver
   try {
     for (;;) {
       std::unique_ptr<ChunkWork> work = pipeline.freeChunk();
-      if (!input.next(work->input)) break;
+      // When the input is slow, every chunk is written before the wait, not
+      // once enough of them have come to keep the workers busy.
+      if (!input.next(work->input, [&] { pipeline.finishAll(); })) break;
+      if (work->input.empty()) {
+        pipeline.recycle(std::move(work));
+        continue;
+      }
       pipeline.start(std::move(work));
       // While the oldest chunk is written and the next one read, the others
       // go on converting.

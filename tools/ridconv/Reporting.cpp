@@ -13,10 +13,11 @@ namespace {
 // Written at once and unbuffered, so that a message keeps its place among the
 // trace records, which go to stderr too. A stderr that cannot be written to
 // leaves nowhere to say so: the message is dropped.
-void writeToStderr(std::string_view message) {
+void writeToStderr(std::string_view message) noexcept {
   try {
     writeAll(STDERR_FILENO, message);
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
+    // Failed, or cut short by an interruption after a whole line.
   }
 }
 
@@ -27,12 +28,17 @@ void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure,
   std::string message = "ridconv: ";
   if (lineNumber > 0) message += "line " + std::to_string(lineNumber) + ": ";
   message += describe(failure);
-  message += ": ";
-  appendQuoted(message, value);
+  // A line too long was never kept, so there is no value to show.
+  if (failure != ValueConverter::Failure::kLineTooLong) {
+    message += ": ";
+    appendQuoted(message, value);
+  }
   message += '\n';
   writeToStderr(message);
 }
 
 void reportError(const std::string& what) { writeToStderr("ridconv: " + what + "\n"); }
+
+void reportOutOfMemory() noexcept { writeToStderr("ridconv: out of memory\n"); }
 
 }  // namespace ridconv

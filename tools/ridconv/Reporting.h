@@ -19,6 +19,9 @@ void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure, std:
 // Reports "ridconv: <what>".
 void reportError(const std::string& what);
 
+// Reports "ridconv: out of memory", allocating nothing.
+void reportOutOfMemory() noexcept;
+
 }  // namespace ridconv
 
 #endif  // RIDCONV_REPORTING_H_

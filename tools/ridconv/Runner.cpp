@@ -73,7 +73,11 @@ int runCommand(vORNsac::ProductResourceIDConvert& converter, const Options& opti
                                ? convertBatch(converter, conversion, options.traceLevel > 0)
                                : convertValues(converter, conversion, options.values);
     return converted ? kExitSuccess : kExitValueFailed;
+  } catch (const Interrupted&) {
+    return kExitInterrupted;
   } catch (const std::system_error& error) {
+    // Nobody reads the results any more: ridconv ends quietly, as filters do.
+    if (error.code() == std::errc::broken_pipe) return kExitOutputClosed;
     reportError("cannot write standard output: " + error.code().message());
     return kExitValueFailed;
   }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "Batch.h"
 #include "ChunkReader.h"
@@ -14,12 +13,13 @@ namespace ridconv {
 bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter, Conversion conversion) {
   Conversions conversions(converter, conversion);
   ChunkReader input(STDIN_FILENO);
-  std::vector<char> chunk;
+  Chunk chunk;
   std::size_t lineNumber = 0;
   bool readFailed = false;
   try {
-    while (input.next(chunk)) {
-      forEachLine(std::string_view(chunk.data(), chunk.size()),
+    while (input.next(chunk, [&] { conversions.flush(); })) {
+      if (chunk.afterLongLine) conversions.skipLongLine(++lineNumber);
+      forEachLine(std::string_view(chunk.text.data(), chunk.text.size()),
                   [&](std::string_view line) { conversions.convert(++lineNumber, line); });
     }
   } catch (const ReadError& error) {

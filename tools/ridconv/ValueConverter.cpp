@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ChunkReader.h"
 #include "DeviceIdText.h"
 
 namespace ridconv {
@@ -64,6 +65,9 @@ std::string_view describe(ValueConverter::Failure failure) {
       return "DN not converted";
     case ValueConverter::Failure::kResultSpansLines:
       return "result spans lines";
+    case ValueConverter::Failure::kLineTooLong:
+      static_assert(kMaxLineLength == 1048576, "the message names the cap");
+      return "line longer than 1048576 bytes";
   }
   return "converted";
 }

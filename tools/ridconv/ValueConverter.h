@@ -16,10 +16,11 @@ class ValueConverter {
   // Why a value gave no result.
   enum class Failure {
     kNone,
-    kNotADeviceId,     // the device ID text is no device ID
-    kNoDeviceId,       // the converter found no device ID in the DN
-    kNotConverted,     // the converter refused the DN
-    kResultSpansLines  // the result has a newline, so it cannot be one output line
+    kNotADeviceId,      // the device ID text is no device ID
+    kNoDeviceId,        // the converter found no device ID in the DN
+    kNotConverted,      // the converter refused the DN
+    kResultSpansLines,  // the result has a newline, so it cannot be one output line
+    kLineTooLong        // an input line longer than the cap, never converted
   };
 
   // REQUIRES: `conversion` takes values; `converter` outlives this object.

@@ -3,14 +3,24 @@
 //
 //   ridconv [--settings FILE] [--trace LEVEL] [--trace-file FILE] COMMAND [VALUE...]
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <system_error>
 
 #include "CommandLine.h"
 #include "ExitStatus.h"
+#include "OutputBuffer.h"
 #include "ProductResourceIDConvert.h"
+#include "Reporting.h"
 #include "Runner.h"
 #include "Services.h"
+#include "StandardStreams.h"
 
 namespace {
 
@@ -29,22 +39,68 @@ class ConverterSession {
   vORNsac::ProductResourceIDConvert* converter_;
 };
 
-}  // namespace
+// What the command line prints (--help, --version) goes through std::cout,
+// whose failures only show as a flag: it is taken here and written as the
+// results are, so that a failed write is reported.
+int parseCommandLine(int argc, char** argv, ridconv::Options& options, bool& parsed) {
+  std::ostringstream printed;
+  std::streambuf* const standardOutput = std::cout.rdbuf(printed.rdbuf());
+  std::optional<int> status;
+  try {
+    status = ridconv::parseCommandLine(argc, argv, options);
+  } catch (...) {
+    std::cout.rdbuf(standardOutput);
+    throw;
+  }
+  std::cout.rdbuf(standardOutput);
+  parsed = !status;
+  if (parsed) return ridconv::kExitSuccess;
+  try {
+    const std::string text = printed.str();
+    if (!text.empty()) ridconv::writeAll(STDOUT_FILENO, text);
+  } catch (const ridconv::Interrupted&) {
+    return ridconv::kExitInterrupted;
+  } catch (const std::system_error& error) {
+    if (error.code() == std::errc::broken_pipe) return ridconv::kExitOutputClosed;
+    ridconv::reportError("cannot write standard output: " + error.code().message());
+    return ridconv::kExitValueFailed;
+  }
+  return *status;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   ridconv::Options options;
-  if (const auto status = ridconv::parseCommandLine(argc, argv, options)) return *status;
+  bool parsed = false;
+  const int status = parseCommandLine(argc, argv, options, parsed);
+  if (!parsed) return status;
 
   std::string error;
   if (!ridconv::configureServices(options, error)) {
-    std::fprintf(stderr, "ridconv: %s\n", error.c_str());
+    ridconv::reportError(error);
     return ridconv::kExitUsage;
   }
 
   const ConverterSession session;
   if (session.converter() == nullptr) {
-    std::fputs("ridconv: cannot create the converter\n", stderr);
+    ridconv::reportError("cannot create the converter");
     return ridconv::kExitValueFailed;
   }
   return ridconv::runCommand(*session.converter(), options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ridconv::prepareStandardStreams();
+  int status = ridconv::kExitValueFailed;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ridconv::reportOutOfMemory();
+  } catch (const std::exception& failure) {
+    ridconv::reportError(failure.what());
+  }
+  if (ridconv::interrupted()) ridconv::endInterrupted();
+  if (status == ridconv::kExitOutputClosed) ridconv::endOutputClosed();
+  return status;
 }

@@ -1,0 +1,118 @@
+// The standard streams and interruptions on Windows. Pipes and files are
+// read and written blocking, and a console read returns a line at a time, so
+// nothing waits for readiness; Ctrl-C, Ctrl-Break and closing the console
+// are interruptions.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+#include "ExitStatus.h"
+#include "StandardStreams.h"
+
+namespace ridconv {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+// Set with the flag: a console read that Ctrl-C cut short can return before
+// the handler, which runs on a thread of its own, has set the flag.
+HANDLE g_interruptedEvent = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (g_interrupted.exchange(true)) return FALSE;  // the second one: the default ends the process
+  if (g_interruptedEvent != nullptr) ::SetEvent(g_interruptedEvent);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  // The console is going away and ends the process when this returns:
+  // meanwhile the main thread finishes its line and exits.
+  ::Sleep(INFINITE);
+  return TRUE;
+}
+
+// A closed standard stream takes NUL, opened so that the stream's own
+// direction fails.
+void occupyIfClosed(int fd, int accessMode) {
+  if (::_get_osfhandle(fd) != -1) return;
+  const int opened = ::_open("NUL", accessMode | _O_BINARY);
+  if (opened < 0 || opened == fd) return;
+  ::_dup2(opened, fd);
+  ::_close(opened);
+}
+
+bool isConsole(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR;
+}
+
+unsigned int clampedSize(std::size_t size) {
+  return static_cast<unsigned int>(size < (std::size_t{1} << 30) ? size : std::size_t{1} << 30);
+}
+
+}  // namespace
+
+void prepareStandardStreams() {
+  occupyIfClosed(0, _O_WRONLY);
+  occupyIfClosed(1, _O_RDONLY);
+  occupyIfClosed(2, _O_RDONLY);
+  for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+  g_interruptedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+std::size_t readSome(int fd, char* buffer, std::size_t size) {
+  if (g_interrupted) return 0;
+  const int count = ::_read(fd, buffer, clampedSize(size));
+  if (count > 0) return static_cast<std::size_t>(count);
+  // Ctrl-C ends a console read with nothing read: give the handler a
+  // moment to say so, rather than take it for the end of the input.
+  if (isConsole(fd) && g_interruptedEvent != nullptr) {
+    ::WaitForSingleObject(g_interruptedEvent, 200);
+  }
+  if (g_interrupted || count == 0) return 0;
+  throw std::system_error(errno, std::generic_category());
+}
+
+bool inputReady(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone fails here: the read returns at once.
+      if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return true;
+      return available > 0;
+    }
+    case FILE_TYPE_CHAR:
+      return false;  // a console waits for a line
+    default:
+      return true;
+  }
+}
+
+std::size_t writeSome(int fd, const char* data, std::size_t size) {
+  const int count = ::_write(fd, data, clampedSize(size));
+  if (count >= 0) return static_cast<std::size_t>(count);
+  const unsigned long systemError = _doserrno;
+  if (systemError == ERROR_BROKEN_PIPE || systemError == ERROR_NO_DATA) {
+    throw std::system_error(std::make_error_code(std::errc::broken_pipe));
+  }
+  throw std::system_error(errno, std::generic_category());
+}
+
+bool interrupted() { return g_interrupted; }
+
+void startThreadsWithoutInterrupts(const std::function<void()>& startThreads) {
+  // The console handler runs on a thread of its own; no thread takes it.
+  startThreads();
+}
+
+void endInterrupted() { std::exit(kExitInterrupted); }
+
+void endOutputClosed() { std::exit(kExitOutputClosed); }
+
+}  // namespace ridconv
