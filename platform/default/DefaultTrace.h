@@ -41,6 +41,18 @@ VORN_PLATFORM_API void writeToStderr();
 // reason, and keeps the previous destination.
 VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
 
+// Records that were dropped because the destination refused them (a full
+// disk, a closed pipe, a closed descriptor) or memory ran out. Tracing never
+// fails its caller, so this is how a host learns of it, e.g. to say so at
+// exit. `lastError` is the errno value of the last loss (ENOMEM when memory
+// ran out), to be read with std::generic_category(); 0 when nothing was lost.
+struct LostRecords {
+  unsigned long long count = 0;
+  int lastError = 0;
+};
+// Since the process started. Thread-safe; never fails.
+VORN_PLATFORM_API LostRecords lostRecords() noexcept;
+
 }  // namespace default_trace
 }  // namespace vORNcommon
 

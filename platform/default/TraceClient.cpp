@@ -49,6 +49,17 @@ bool g_ownsOutputFd = false;
 
 TraceClient g_traceClient;
 
+// Records dropped: the destination refused them or memory ran out. The error
+// is stored before the count is raised, so a reader that sees a count sees
+// an error of that loss or a later one.
+std::atomic<std::uint64_t> g_lostRecords{0};
+std::atomic<int> g_lastLossError{0};
+
+void countLostRecord(int error) noexcept {
+  g_lastLossError.store(error, std::memory_order_relaxed);
+  g_lostRecords.fetch_add(1, std::memory_order_release);
+}
+
 std::uint64_t moduleBit(int module) {
   return std::uint64_t{1} << (module < kSharedModuleBit ? module : kSharedModuleBit);
 }
@@ -79,11 +90,13 @@ void setOutput(int fd, bool owned) {
 }
 
 // One whole line per write, under the output lock, so that records of
-// concurrent threads never mix. A line the destination refuses is dropped:
-// tracing never fails its caller.
+// concurrent threads never mix. A line the destination refuses is dropped
+// and counted: tracing never fails its caller.
 void writeLine(const std::string& line) {
   const std::lock_guard<std::mutex> lock(g_outputMutex);
-  port::writeAll(g_outputFd, line.data(), line.size());
+  if (const int failure = port::writeAll(g_outputFd, line.data(), line.size())) {
+    countLostRecord(failure);
+  }
 }
 
 // Builds and writes one record. Never throws; leaves errno as it found it, so
@@ -99,7 +112,8 @@ void writeRecord(int level, int module, std::string_view body) noexcept {
     line += '\n';
     writeLine(line);
   } catch (...) {
-    // Out of memory, most likely: the record is dropped.
+    // Out of memory, most likely (or the lock failed): the record is dropped.
+    countLostRecord(ENOMEM);
   }
   errno = savedErrno;
 }
@@ -113,6 +127,7 @@ void writeFunctionRecord(int module, const char* verb, const char* label) noexce
     writeRecord(TRACE_DEBUG, module, body);
   } catch (...) {
     // Out of memory: the record is dropped.
+    countLostRecord(ENOMEM);
   }
 }
 
@@ -173,6 +188,7 @@ void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body)
     writeRecord(level, module, text);
   } catch (...) {
     // Out of memory: the record is dropped.
+    countLostRecord(ENOMEM);
   }
 }
 
@@ -213,6 +229,13 @@ void enableOnlyModules(std::initializer_list<int> modules) {
 }
 
 void writeToStderr() { setOutput(port::kStandardError, false); }
+
+LostRecords lostRecords() noexcept {
+  LostRecords lost;
+  lost.count = g_lostRecords.load(std::memory_order_acquire);
+  if (lost.count > 0) lost.lastError = g_lastLossError.load(std::memory_order_relaxed);
+  return lost;
+}
 
 bool writeToFile(const std::string& path, std::string& error) {
   if (path.find('\0') != std::string::npos) {

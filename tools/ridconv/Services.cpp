@@ -1,7 +1,11 @@
 #include "Services.h"
 
+#include <string>
+#include <system_error>
+
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
+#include "Reporting.h"
 
 namespace ridconv {
 
@@ -19,6 +23,14 @@ bool configureServices(const Options& options, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool reportLostTraceRecords() {
+  const vORNcommon::default_trace::LostRecords lost = vORNcommon::default_trace::lostRecords();
+  if (lost.count == 0) return true;
+  reportError(std::to_string(lost.count) + (lost.count == 1 ? " trace record" : " trace records") +
+              " lost: " + std::generic_category().message(lost.lastError));
+  return false;
 }
 
 }  // namespace ridconv

@@ -15,6 +15,10 @@ namespace ridconv {
 // the reason.
 bool configureServices(const Options& options, std::string& error);
 
+// Says once, on stderr, how many trace records could not be written and
+// why. Returns true when none was lost.
+bool reportLostTraceRecords();
+
 }  // namespace ridconv
 
 #endif  // RIDCONV_SERVICES_H_

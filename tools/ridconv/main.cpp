@@ -100,6 +100,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     ridconv::reportError(failure.what());
   }
+  try {
+    if (!ridconv::reportLostTraceRecords() && status == ridconv::kExitSuccess) {
+      status = ridconv::kExitValueFailed;
+    }
+  } catch (const std::bad_alloc&) {
+    ridconv::reportOutOfMemory();
+    status = ridconv::kExitValueFailed;
+  }
   if (ridconv::interrupted()) ridconv::endInterrupted();
   if (status == ridconv::kExitOutputClosed) ridconv::endOutputClosed();
   return status;

@@ -33,8 +33,8 @@ long currentThreadId() noexcept;
 int openForAppend(const std::string& path, int& fd) noexcept;
 
 // Writes all `size` bytes at `data` to `fd`, retrying short and interrupted
-// writes. The bytes go out as they are: no line-end translation, whatever
-// mode the descriptor is in. Returns 0, or the errno value of the write that
+// writes and waiting while a non-blocking `fd` is full. The bytes go out as they are: no line-end
+// translation, whatever mode the descriptor is in. Returns 0, or the errno value of the write that
 // failed. Leaves errno as it found it.
 int writeAll(int fd, const char* data, std::size_t size) noexcept;
 
@@ -47,7 +47,8 @@ void close(int fd) noexcept;
 // memory: a caller that finds more than `limit` knows the file is too large.
 // Returns 0, or the errno value of the failure (what was read before a
 // failure stays in `contents`). Throws std::bad_alloc when the content does
-// not fit in memory.
+// not fit in memory. The file never takes a standard descriptor 0, 1 or 2
+// while it is read.
 // REQUIRES: `path` holds no NUL byte.
 int readWholeFile(const std::string& path, std::string& contents, std::size_t limit);
 

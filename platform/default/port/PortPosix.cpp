@@ -1,6 +1,7 @@
 // The default services' system calls on Linux and other POSIX systems.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,6 +43,12 @@ int writeAll(int fd, const char* data, std::size_t size) noexcept {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor its owner made non-blocking: wait until it takes more,
+      // as a blocking one would, rather than cut the record short.
+      pollfd writable{fd, POLLOUT, 0};
+      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (written <= 0) {
       // A write that takes nothing and reports no error would loop forever.
       failure = written < 0 ? errno : EIO;
@@ -61,7 +68,8 @@ void close(int fd) noexcept {
 }
 
 int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) fd = moveAboveStandardDescriptors(fd);
   if (fd < 0) return errno;
   const std::size_t start = contents.size();
   char chunk[64 * 1024];

@@ -125,7 +125,8 @@ int readWholeFile(const std::string& path, std::string& contents, std::size_t li
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return EISDIR;
   }
-  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd >= 0) fd = moveAboveStandardDescriptors(fd);
   if (fd < 0) return errno;
   const std::size_t start = contents.size();
   char chunk[64 * 1024];
