@@ -69,7 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "ridconv: line 2: no device ID in DN: 'NE'\n"
                   "ridconv: line 3: no device ID in DN: ',,'\n"},
         BatchCase{"EmptyDnConvertsToEmpty", "resdn2fdn", "NE=1\n\nNE=2,SH=3\n", 0,
-                  "NE=1\n\nNE=2,SH=3\n", ""}),
+                  "NE=1\n\nNE=2,SH=3\n", ""},
+        // Lines are capped at 1 MiB: a longer one is skipped
+        // unread, also the last one without a newline.
+        BatchCase{"LinesOverTheCap", "fdn2devid",
+                  std::string(3 << 20, 'x') + "\nNE=5\n" + std::string(2 << 20, ','), 1, "\n5\n\n",
+                  "ridconv: line 1: line longer than 1048576 bytes\n"
+                  "ridconv: line 3: line longer than 1048576 bytes\n"}),
     [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
 
 // An input of many blocks, with lines far longer than a block: every line

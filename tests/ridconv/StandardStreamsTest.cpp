@@ -1,0 +1,522 @@
+// ridconv in real pipelines and careless hands: standard streams closed or
+// full, pipes closed at either end, a producer that sends a line at a time,
+// non-blocking descriptors and a signal in the middle of the output.
+//
+// POSIX only: these need pipes, descriptors left closed, O_NONBLOCK and
+// signals, which a Windows process does not have in this form.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "RunRidconv.h"
+
+extern char** environ;
+
+namespace ridconv_test {
+namespace {
+
+// A ridconv that stops reading must not kill the test with SIGPIPE: a
+// write to its closed stdin fails with EPIPE instead.
+const bool kSigpipeIgnored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
+// Long enough for a loaded machine; only a ridconv that never answers waits
+// this long.
+constexpr int kPatienceMs = 30000;
+
+constexpr int kClosed = -1;
+
+// How a child ended.
+struct Ending {
+  int status = -1;  // exit status, -1 when killed by a signal
+  int signal = 0;   // the signal that killed it
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << "{status " << ending.status << ", signal " << ending.signal << "}";
+}
+
+bool operator==(const Ending& a, const Ending& b) {
+  return a.status == b.status && a.signal == b.signal;
+}
+
+Ending exited(int status) { return {status, 0}; }
+Ending killedBy(int signal) { return {-1, signal}; }
+
+// A pipe whose ends are not inherited, unless handed to the child as one of
+// its standard streams.
+struct Pipe {
+  int read = -1;
+  int write = -1;
+
+  Pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    closeRead();
+    closeWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  void closeRead() {
+    if (read >= 0) ::close(read);
+    read = -1;
+  }
+  void closeWrite() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
+};
+
+int openFile(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+  return fd;
+}
+
+// ridconv started in `dir` with `streams` as its stdin, stdout and stderr
+// (kClosed: left closed).
+class Child {
+ public:
+  Child(const ScratchDir& dir, const std::vector<std::string>& args, std::array<int, 3> streams) {
+    std::vector<std::string> argv = {"ridconv"};
+    for (std::string arg : args) {
+      const std::size_t at = arg.find("@DIR@");
+      if (at != std::string::npos) arg.replace(at, 5, dir.path());
+      argv.push_back(arg);
+    }
+    std::vector<char*> argp;
+    for (std::string& arg : argv) argp.push_back(arg.data());
+    argp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) {
+      if (streams[fd] == kClosed) {
+        posix_spawn_file_actions_addclose(&actions, fd);
+      } else {
+        posix_spawn_file_actions_adddup2(&actions, streams[fd], fd);
+      }
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    // The signals as a shell leaves them, whatever this test process does
+    // with them: default actions, none blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int spawned =
+        posix_spawn(&pid_, RIDCONV_BINARY, &actions, &attributes, argp.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::system_error(spawned, std::generic_category(), RIDCONV_BINARY);
+  }
+
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void signal(int number) { ::kill(pid_, number); }
+
+  Ending wait() {
+    int wstatus = 0;
+    while (::waitpid(pid_, &wstatus, 0) < 0) {
+      if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+    pid_ = -1;
+    if (WIFSIGNALED(wstatus)) return killedBy(WTERMSIG(wstatus));
+    return exited(WEXITSTATUS(wstatus));
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Reads `fd` until `text` holds `lineCount` more newlines, the end of the
+// input, or the patience runs out.
+void readLines(int fd, std::string& text, std::size_t lineCount) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  std::size_t seen = 0;
+  char buffer[65536];
+  while (seen < lineCount && std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{fd, POLLIN, 0};
+    if (::poll(&readable, 1, 100) <= 0) continue;
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return;
+    for (ssize_t i = 0; i < count; ++i) seen += buffer[i] == '\n';
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+// Reads `fd` to its end (or until the patience runs out).
+std::string readToEnd(int fd) {
+  std::string text;
+  readLines(fd, text, static_cast<std::size_t>(-1));
+  return text;
+}
+
+// Waits until the pipe that `fd` reads holds all it can: its writer is then
+// blocked in a write, or about to be.
+bool waitUntilFull(int fd) {
+  const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int held = 0;
+    if (::ioctl(fd, FIONREAD, &held) == 0 && held >= capacity) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// "n\n" for n = 2 ... count + 1, and what devid2fdn makes of them.
+struct Numbers {
+  std::string input;
+  std::string output;
+};
+Numbers numbers(std::size_t count) {
+  Numbers made;
+  for (std::size_t n = 2; n < count + 2; ++n) {
+    made.input += std::to_string(n) + "\n";
+    made.output += "NE=" + std::to_string(n) + "\n";
+  }
+  return made;
+}
+
+// The batch on its worker threads, and on one thread as with tracing on.
+const std::vector<std::string> kParallel = {"devid2fdn"};
+const std::vector<std::string> kSerial = {"--trace", "5", "--trace-file", "@DIR@/trace.log",
+                                          "devid2fdn"};
+
+// --- Closed standard streams --------------------------------------------
+
+struct ClosedCase {
+  const char* name;
+  int closed;  // 0, 1 or 2
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string out;  // when stdout is open
+  std::string err;  // ECMAScript, the whole of stderr when it is open
+};
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class RidconvClosedStream : public ::testing::TestWithParam<ClosedCase> {};
+
+// No file that ridconv opens takes the closed descriptor: results never land
+// in the trace file, nor messages; a closed stdout or stdin is a failure.
+TEST_P(RidconvClosedStream, TakesNoFileForIt) {
+  const ClosedCase& c = GetParam();
+  ScratchDir dir;
+  const std::string inPath = dir.write("in", c.input);
+  std::array<int, 3> streams = {openFile(inPath, O_RDONLY),
+                                openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC),
+                                openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC)};
+  const int unused = streams[c.closed];
+  streams[c.closed] = kClosed;
+  Child child(dir, c.args, streams);
+  const Ending ending = child.wait();
+  for (const int fd : streams) {
+    if (fd >= 0) ::close(fd);
+  }
+  ::close(unused);
+
+  EXPECT_EQ(ending, exited(c.status));
+  if (c.closed != 1) {
+    EXPECT_EQ(readFile(dir.file("out")), c.out);
+  }
+  const std::string err = readFile(dir.file("err"));
+  if (c.closed != 2) {
+    EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
+  }
+  for (const std::string& line : lines(readFile(dir.file("trace.log")))) {
+    EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\dT\S+ L\d M\d+ T\d+ )")))
+        << "not a trace record: " << line;
+  }
+}
+
+const std::vector<std::string> kTracedToFile = {"--trace", "1", "--trace-file", "@DIR@/trace.log"};
+std::vector<std::string> traced(std::vector<std::string> args) {
+  args.insert(args.begin(), kTracedToFile.begin(), kTracedToFile.end());
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, RidconvClosedStream,
+    ::testing::Values(ClosedCase{"StdoutWithTraceFile", 1, traced({"devid2fdn", "42"}), "", 1, "",
+                                 "ridconv: cannot write standard output: Bad file descriptor\n"},
+                      ClosedCase{"StdoutInBatchWithTraceFile", 1, traced({"devid2fdn"}), "42\n1\n",
+                                 1, "",
+                                 "ridconv: cannot write standard output: Bad file descriptor\n"},
+                      ClosedCase{"StdoutForVersion",
+                                 1,
+                                 {"--version"},
+                                 "",
+                                 1,
+                                 "",
+                                 "ridconv: cannot write standard output: Bad file descriptor\n"},
+                      ClosedCase{"StderrWithTraceFile", 2, traced({"fdn2devid", "NE", "NE=3"}), "",
+                                 1, "\n3\n", ""},
+                      ClosedCase{"StdinInBatch", 0, traced({"devid2fdn"}), "", 1, "",
+                                 "ridconv: cannot read standard input: Bad file descriptor\n"}),
+    [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
+
+// --- Writes that fail ----------------------------------------------------
+
+struct FullCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+};
+void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
+
+class RidconvFullDisk : public ::testing::TestWithParam<FullCase> {};
+
+TEST_P(RidconvFullDisk, IsAnErrorWithAMessage) {
+  const FullCase& c = GetParam();
+  ScratchDir dir;
+  const int in = openFile(dir.write("in", c.input), O_RDONLY);
+  const int out = openFile("/dev/full", O_WRONLY);
+  const int err = openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir, c.args, {in, out, err});
+  const Ending ending = child.wait();
+  for (const int fd : {in, out, err}) ::close(fd);
+  EXPECT_EQ(ending, exited(1));
+  EXPECT_EQ(readFile(dir.file("err")),
+            "ridconv: cannot write standard output: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, RidconvFullDisk,
+                         ::testing::Values(FullCase{"Help", {"--help"}, ""},
+                                           FullCase{"CommandHelp", {"devid2fdn", "--help"}, ""},
+                                           FullCase{"Version", {"--version"}, ""},
+                                           FullCase{"Params", {"params"}, ""},
+                                           FullCase{"Values", {"devid2fdn", "42"}, ""},
+                                           FullCase{"Batch", {"devid2fdn"}, "42\n"},
+                                           FullCase{"SerialBatch", kSerial, "42\n"}),
+                         [](const ::testing::TestParamInfo<FullCase>& info) {
+                           return info.param.name;
+                         });
+
+// Tracing never fails its caller, but the records it could not write are
+// counted and reported once at the end, with the reason.
+TEST(RidconvTraceLoss, IsReportedOnceAtTheEnd) {
+  ScratchDir dir;
+  const Result toFile =
+      runRidconv(dir, {"--trace", "1", "--trace-file", "/dev/full", "devid2fdn"}, "42\n1\n");
+  EXPECT_EQ(toFile.status, 1);
+  EXPECT_EQ(toFile.out, "NE=42\nOS=1\n");
+  EXPECT_TRUE(std::regex_match(
+      toFile.err, std::regex("ridconv: [1-9][0-9]* trace records lost: No space left on device\n")))
+      << toFile.err;
+
+  // To a stderr that cannot take them: the report is lost too, the status
+  // still says so.
+  const int in = openFile(dir.write("in", ""), O_RDONLY);
+  const int out = openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile("/dev/full", O_WRONLY);
+  Child child(dir, {"--trace", "1", "devid2fdn", "42"}, {in, out, err});
+  EXPECT_EQ(child.wait(), exited(1));
+  for (const int fd : {in, out, err}) ::close(fd);
+  EXPECT_EQ(readFile(dir.file("out")), "NE=42\n");
+}
+
+// --- Pipes ----------------------------------------------------------------
+
+class RidconvPipes : public ::testing::TestWithParam<std::vector<std::string>> {
+ protected:
+  ScratchDir dir_;
+};
+
+// Nobody reads stderr any more: the messages are dropped, and every result
+// still reaches stdout.
+TEST_P(RidconvPipes, ClosedStderrKeepsTheResults) {
+  std::string input;
+  std::string expected;
+  for (int n = 0; n < 100000; ++n) {
+    input += n % 3 == 0 ? "bad\n" : std::to_string(n + 2) + "\n";
+    expected += n % 3 == 0 ? "\n" : "NE=" + std::to_string(n + 2) + "\n";
+  }
+  const int in = openFile(dir_.write("in", input), O_RDONLY);
+  const int out = openFile(dir_.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  Pipe err;
+  err.closeRead();
+  Child child(dir_, GetParam(), {in, out, err.write});
+  err.closeWrite();
+  EXPECT_EQ(child.wait(), exited(1));
+  ::close(in);
+  ::close(out);
+  EXPECT_TRUE(readFile(dir_.file("out")) == expected) << "results lost";
+}
+
+// Nobody reads stdout any more: ridconv ends as filters end, quietly.
+TEST_P(RidconvPipes, ClosedStdoutEndsQuietly) {
+  const int in = openFile(dir_.write("in", numbers(200000).input), O_RDONLY);
+  Pipe out;
+  out.closeRead();
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, GetParam(), {in, out.write, err});
+  out.closeWrite();
+  EXPECT_EQ(child.wait(), killedBy(SIGPIPE));
+  ::close(in);
+  ::close(err);
+  EXPECT_EQ(readFile(dir_.file("err")), "");
+}
+
+// A producer that sends one line and waits for its result before the next:
+// ridconv writes each result before it waits for more input.
+TEST_P(RidconvPipes, WritesEachResultBeforeWaiting) {
+  Pipe in;
+  Pipe out;
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, GetParam(), {in.read, out.write, err});
+  in.closeRead();
+  out.closeWrite();
+
+  std::string results;
+  for (const std::string piece : {"42\n", "4", "3\n", "bad\n", "1\n"}) {
+    ASSERT_EQ(::write(in.write, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    if (piece.back() == '\n') readLines(out.read, results, 1);
+  }
+  EXPECT_EQ(results, "NE=42\nNE=43\n\nOS=1\n");
+  in.closeWrite();
+  EXPECT_EQ(readToEnd(out.read), "");
+  EXPECT_EQ(child.wait(), exited(1));
+  ::close(err);
+  EXPECT_EQ(readFile(dir_.file("err")), "ridconv: line 3: not a device ID: 'bad'\n");
+}
+
+// Descriptors the parent made non-blocking: ridconv waits until they are
+// ready instead of failing, and loses nothing.
+TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
+  const Numbers batch = numbers(200000);
+  Pipe in;
+  Pipe out;
+  for (const int fd : {in.read, out.write}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, GetParam(), {in.read, out.write, err});
+  in.closeRead();
+  out.closeWrite();
+
+  // Its stdin is empty when it starts; its stdout fills before it is read.
+  std::thread producer([&] {
+    std::string_view rest = batch.input;
+    while (!rest.empty()) {
+      const ssize_t written =
+          ::write(in.write, rest.data(), std::min<std::size_t>(rest.size(), 4096));
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    in.closeWrite();
+  });
+  waitUntilFull(out.read);
+  const std::string results = readToEnd(out.read);
+  producer.join();
+  EXPECT_EQ(child.wait(), exited(0));
+  ::close(err);
+  EXPECT_TRUE(results == batch.output) << "output differs";
+  EXPECT_EQ(readFile(dir_.file("err")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, RidconvPipes, ::testing::Values(kParallel, kSerial),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                           return info.index == 0 ? "Parallel" : "Serial";
+                         });
+
+// --- Interruption ---------------------------------------------------------
+
+struct InterruptCase {
+  const char* name;
+  int signal;
+  std::vector<std::string> args;
+};
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class RidconvInterrupted : public ::testing::TestWithParam<InterruptCase> {
+ protected:
+  ScratchDir dir_;
+};
+
+// A signal while ridconv is blocked writing to a full pipe: the output ends
+// on a whole line, and ridconv ends by that signal.
+TEST_P(RidconvInterrupted, WhileWritingEndsOnAWholeLine) {
+  const InterruptCase& c = GetParam();
+  const Numbers batch = numbers(300000);
+  const int in = openFile(dir_.write("in", batch.input), O_RDONLY);
+  Pipe out;
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, c.args, {in, out.write, err});
+  out.closeWrite();
+  ::close(in);
+  ::close(err);
+
+  ASSERT_TRUE(waitUntilFull(out.read));
+  child.signal(c.signal);
+  const std::string results = readToEnd(out.read);
+  EXPECT_EQ(child.wait(), killedBy(c.signal));
+  ASSERT_FALSE(results.empty());
+  EXPECT_EQ(results.back(), '\n') << "ends mid-line: " << results.substr(results.size() - 20);
+  EXPECT_LT(results.size(), batch.output.size());
+  EXPECT_TRUE(batch.output.compare(0, results.size(), results) == 0) << "not the results in order";
+}
+
+// A signal while ridconv waits for input: what it converted is out already.
+TEST_P(RidconvInterrupted, WhileWaitingForInput) {
+  const InterruptCase& c = GetParam();
+  Pipe in;
+  Pipe out;
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, c.args, {in.read, out.write, err});
+  in.closeRead();
+  out.closeWrite();
+  ::close(err);
+
+  ASSERT_EQ(::write(in.write, "42\n", 3), 3);
+  std::string results;
+  readLines(out.read, results, 1);
+  EXPECT_EQ(results, "NE=42\n");
+  child.signal(c.signal);
+  EXPECT_EQ(readToEnd(out.read), "");
+  EXPECT_EQ(child.wait(), killedBy(c.signal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterrupted,
+                         ::testing::Values(InterruptCase{"IntParallel", SIGINT, kParallel},
+                                           InterruptCase{"TermParallel", SIGTERM, kParallel},
+                                           InterruptCase{"IntSerial", SIGINT, kSerial},
+                                           InterruptCase{"TermSerial", SIGTERM, kSerial}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace ridconv_test
