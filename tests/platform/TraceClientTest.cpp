@@ -333,6 +333,45 @@ TEST_F(TraceTest, DestinationsAppendAndAFailedSwitchKeepsTheCurrentOne) {
   EXPECT_EQ(parseRecord(written[2]).value().body, "still here");
 }
 
+// A destination that refuses every record: tracing returns as usual and
+// leaves errno alone, and each loss is counted with its reason, for the host
+// to report.
+TEST_F(TraceTest, RecordsTheDestinationRefusesAreCountedWithTheReason) {
+  const std::string full = test_port::fullDevicePath();
+  if (full.empty()) GTEST_SKIP() << "no device here that refuses every write";
+  std::string error;
+  ASSERT_TRUE(default_trace::writeToFile(full, error)) << error;
+  const default_trace::LostRecords before = default_trace::lostRecords();
+
+  errno = EDOM;
+  client().trace(TRACE_ERROR, 1, blockOf("lost"));
+  { const FuncTraceWrapper lostOnEntryAndExit(1, "f"); }
+  EXPECT_EQ(errno, EDOM) << "a failed write must leave errno alone";
+  const default_trace::LostRecords after = default_trace::lostRecords();
+  EXPECT_EQ(after.count - before.count, 3u);
+  EXPECT_EQ(after.lastError, ENOSPC);
+
+  // Once the destination takes records again, nothing more is lost.
+  ASSERT_TRUE(default_trace::writeToFile(tracePath_, error)) << error;
+  client().trace(TRACE_ERROR, 1, blockOf("kept"));
+  EXPECT_EQ(default_trace::lostRecords().count, after.count);
+  EXPECT_EQ(bodies(), std::vector<std::string>{"kept"});
+}
+
+// Opened while stdin is closed, the trace file does not become stdin, nor
+// would it become stdout or stderr.
+TEST_F(TraceTest, TraceFileNeverTakesAStandardDescriptor) {
+  const std::string path = dir_.file("while-closed.log");
+  EXPECT_TRUE(test_port::staysClosedDuring(0, [&] {
+    std::string error;
+    ASSERT_TRUE(default_trace::writeToFile(path, error)) << error;
+  }));
+  client().trace(TRACE_ERROR, 1, blockOf("in the file"));
+  const std::vector<std::string> written = linesOf(path);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(parseRecord(written[0]).value().body, "in the file");
+}
+
 TEST_F(TraceTest, WritesToStandardErrorWhenAsked) {
   const std::string captured = dir_.file("stderr.log");
   {

@@ -6,6 +6,7 @@
 // against this header alone.
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,15 @@ bool makeFifo(const std::string& path);
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& workDir, const std::string& inPath, const std::string& outPath,
                const std::string& errPath);
+
+// The path of a device that refuses every write with ENOSPC (/dev/full), or
+// an empty string where the system has none (Windows).
+std::string fullDevicePath();
+
+// Runs `action` with the standard descriptor `fd` (0, 1 or 2) closed, then
+// puts it back. Returns true when `fd` was still closed after `action`: no
+// file that `action` opened took its place.
+bool staysClosedDuring(int fd, const std::function<void()>& action);
 
 }  // namespace test_port
 

@@ -105,4 +105,23 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
+std::string fullDevicePath() { return "/dev/full"; }
+
+bool staysClosedDuring(int fd, const std::function<void()>& action) {
+  const int saved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  bool closed = false;
+  try {
+    action();
+    closed = ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+  } catch (...) {
+    ::dup2(saved, fd);
+    ::close(saved);
+    throw;
+  }
+  ::dup2(saved, fd);
+  ::close(saved);
+  return closed;
+}
+
 }  // namespace test_port

@@ -151,4 +151,23 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
   return static_cast<int>(exitCode);
 }
 
+std::string fullDevicePath() { return ""; }
+
+bool staysClosedDuring(int fd, const std::function<void()>& action) {
+  const int saved = ::_dup(fd);
+  ::_close(fd);
+  bool closed = false;
+  try {
+    action();
+    closed = ::_get_osfhandle(fd) == -1;
+  } catch (...) {
+    ::_dup2(saved, fd);
+    ::_close(saved);
+    throw;
+  }
+  ::_dup2(saved, fd);
+  ::_close(saved);
+  return closed;
+}
+
 }  // namespace test_port
