@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "Batch.h"
@@ -14,6 +13,7 @@
 #include "OutputBuffer.h"
 #include "QuotedText.h"
 #include "Reporting.h"
+#include "StandardStreams.h"
 
 namespace ridconv {
 namespace {
@@ -56,7 +56,9 @@ bool convertValues(vORNsac::ProductResourceIDConvert& converter, Conversion conv
 
 bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                   bool tracing) {
-  const unsigned workers = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  // As many as the processors this process may use: under `taskset -c 0`
+  // threads would only take turns.
+  const unsigned workers = std::min(usableProcessors(), kMaxWorkers);
   // With tracing on, a person reads the records and the messages together:
   // one thread keeps each message right after the records of its line.
   if (tracing || workers < 2) return convertBatchSerially(converter, conversion);

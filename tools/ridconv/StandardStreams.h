@@ -1,8 +1,8 @@
 #ifndef RIDCONV_STANDARD_STREAMS_H_
 #define RIDCONV_STANDARD_STREAMS_H_
 
-// ridconv's standard streams and interruptions, the one place where POSIX
-// and Windows differ (StandardStreamsPosix.cpp, StandardStreamsWindows.cpp).
+// ridconv's standard streams, interruptions and processors, the one place
+// where POSIX and Windows differ (StandardStreamsPosix.cpp, StandardStreamsWindows.cpp).
 //
 // A run can be interrupted: SIGINT, SIGTERM or SIGHUP on POSIX, Ctrl-C,
 // Ctrl-Break or closing the console on Windows. The first one only sets a
@@ -44,6 +44,10 @@ bool inputReady(int fd);
 // nothing reads the pipe any more.
 // REQUIRES: size > 0.
 std::size_t writeSome(int fd, const char* data, std::size_t size);
+
+// How many processors this process may run on (its affinity, as taskset or
+// start /affinity set it), at least 1.
+unsigned usableProcessors();
 
 // True once the run has been interrupted.
 bool interrupted();

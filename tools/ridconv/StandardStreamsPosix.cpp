@@ -1,13 +1,15 @@
-// The standard streams and interruptions on POSIX systems.
+// The standard streams, interruptions and processors on POSIX systems.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "StandardStreams.h"
 
@@ -131,6 +133,16 @@ std::size_t writeSome(int fd, const char* data, std::size_t size) {
     // the wake-up pipe plays no part here; poll(2) itself returns on EINTR.
     if (!waitFor(fd, POLLOUT, false)) return 0;
   }
+}
+
+unsigned usableProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  const unsigned online = std::thread::hardware_concurrency();
+  return online > 0 ? online : 1;
 }
 
 bool interrupted() { return g_signal != 0; }

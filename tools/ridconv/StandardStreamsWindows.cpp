@@ -104,6 +104,16 @@ std::size_t writeSome(int fd, const char* data, std::size_t size) {
   throw std::system_error(errno, std::generic_category());
 }
 
+unsigned usableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  unsigned count = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) {
+    for (; process != 0; process &= process - 1) ++count;
+  }
+  return count > 0 ? count : 1;
+}
+
 bool interrupted() { return g_interrupted; }
 
 void startThreadsWithoutInterrupts(const std::function<void()>& startThreads) {
