@@ -186,9 +186,10 @@ std::string readToEnd(int fd) {
 }
 
 // Waits until the pipe that `fd` reads holds all it can: its writer is then
-// blocked in a write, or about to be.
-bool waitUntilFull(int fd) {
-  const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+// blocked in a write, or about to be. Small writes leave the end of each page
+// of the pipe unused: for those, `slack` is how much less counts as full.
+bool waitUntilFull(int fd, int slack = 0) {
+  const int capacity = ::fcntl(fd, F_GETPIPE_SZ) - slack;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (std::chrono::steady_clock::now() < deadline) {
     int held = 0;
@@ -418,18 +419,31 @@ TEST_P(RidconvPipes, WritesEachResultBeforeWaiting) {
 // Descriptors the parent made non-blocking: ridconv waits until they are
 // ready instead of failing, and loses nothing.
 TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
-  const Numbers batch = numbers(200000);
+  // Every 50th line fails: more messages than a pipe holds.
+  std::string input;
+  std::string expected;
+  std::string messages;
+  for (int n = 1; n <= 200000; ++n) {
+    const bool bad = n % 50 == 0;
+    input += bad ? "x\n" : std::to_string(n + 1) + "\n";
+    expected += bad ? "\n" : "NE=" + std::to_string(n + 1) + "\n";
+    if (bad) messages += "ridconv: line " + std::to_string(n) + ": not a device ID: 'x'\n";
+  }
   Pipe in;
   Pipe out;
-  for (const int fd : {in.read, out.write}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  Child child(dir_, GetParam(), {in.read, out.write, err});
+  Pipe err;
+  for (const int fd : {in.read, out.write, err.write}) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  Child child(dir_, GetParam(), {in.read, out.write, err.write});
   in.closeRead();
   out.closeWrite();
+  err.closeWrite();
 
-  // Its stdin is empty when it starts; its stdout fills before it is read.
+  // Its stdin is empty when it starts; its stdout and stderr fill before
+  // they are read.
   std::thread producer([&] {
-    std::string_view rest = batch.input;
+    std::string_view rest = input;
     while (!rest.empty()) {
       const ssize_t written =
           ::write(in.write, rest.data(), std::min<std::size_t>(rest.size(), 4096));
@@ -438,13 +452,18 @@ TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
     }
     in.closeWrite();
   });
+  std::string reported;
+  std::thread errReader([&] {
+    waitUntilFull(err.read, ::fcntl(err.read, F_GETPIPE_SZ) / 16);
+    reported = readToEnd(err.read);
+  });
   waitUntilFull(out.read);
   const std::string results = readToEnd(out.read);
   producer.join();
-  EXPECT_EQ(child.wait(), exited(0));
-  ::close(err);
-  EXPECT_TRUE(results == batch.output) << "output differs";
-  EXPECT_EQ(readFile(dir_.file("err")), "");
+  errReader.join();
+  EXPECT_EQ(child.wait(), exited(1));
+  EXPECT_TRUE(results == expected) << "output differs";
+  EXPECT_TRUE(reported == messages) << "messages differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, RidconvPipes, ::testing::Values(kParallel, kSerial),
