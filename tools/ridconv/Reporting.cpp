@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "ExitStatus.h"
 #include "OutputBuffer.h"
 #include "QuotedText.h"
 
@@ -38,6 +39,13 @@ void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure,
 }
 
 void reportError(const std::string& what) { writeToStderr("ridconv: " + what + "\n"); }
+
+int reportOutputFailure(const std::system_error& error) {
+  // Nobody reads the results any more: ridconv ends quietly, as filters do.
+  if (error.code() == std::errc::broken_pipe) return kExitOutputClosed;
+  reportError("cannot write standard output: " + error.code().message());
+  return kExitValueFailed;
+}
 
 void reportOutOfMemory() noexcept { writeToStderr("ridconv: out of memory\n"); }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "ValueConverter.h"
 
@@ -18,6 +19,11 @@ void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure, std:
 
 // Reports "ridconv: <what>".
 void reportError(const std::string& what);
+
+// Reports that stdout could not be written, and returns the exit status for
+// it: kExitValueFailed, or quietly kExitOutputClosed when nobody reads the
+// pipe any more.
+int reportOutputFailure(const std::system_error& error);
 
 // Reports "ridconv: out of memory", allocating nothing.
 void reportOutOfMemory() noexcept;

@@ -78,10 +78,7 @@ int runCommand(vORNsac::ProductResourceIDConvert& converter, const Options& opti
   } catch (const Interrupted&) {
     return kExitInterrupted;
   } catch (const std::system_error& error) {
-    // Nobody reads the results any more: ridconv ends quietly, as filters do.
-    if (error.code() == std::errc::broken_pipe) return kExitOutputClosed;
-    reportError("cannot write standard output: " + error.code().message());
-    return kExitValueFailed;
+    return reportOutputFailure(error);
   }
 }
 

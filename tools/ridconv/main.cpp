@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -39,10 +38,12 @@ class ConverterSession {
   vORNsac::ProductResourceIDConvert* converter_;
 };
 
-// What the command line prints (--help, --version) goes through std::cout,
-// whose failures only show as a flag: it is taken here and written as the
-// results are, so that a failed write is reported.
-int parseCommandLine(int argc, char** argv, ridconv::Options& options, bool& parsed) {
+// Parses the command line into `options` and sets `parsed`; when there is
+// nothing to run (--help, --version, a usage error), returns the exit status.
+// What --help and --version print goes through std::cout, whose failures only
+// show as a flag: it is taken here and written as results are, so that a
+// failed write is reported.
+int parseAndPrint(int argc, char** argv, ridconv::Options& options, bool& parsed) {
   std::ostringstream printed;
   std::streambuf* const standardOutput = std::cout.rdbuf(printed.rdbuf());
   std::optional<int> status;
@@ -61,9 +62,7 @@ int parseCommandLine(int argc, char** argv, ridconv::Options& options, bool& par
   } catch (const ridconv::Interrupted&) {
     return ridconv::kExitInterrupted;
   } catch (const std::system_error& error) {
-    if (error.code() == std::errc::broken_pipe) return ridconv::kExitOutputClosed;
-    ridconv::reportError("cannot write standard output: " + error.code().message());
-    return ridconv::kExitValueFailed;
+    return ridconv::reportOutputFailure(error);
   }
   return *status;
 }
@@ -71,7 +70,7 @@ int parseCommandLine(int argc, char** argv, ridconv::Options& options, bool& par
 int run(int argc, char** argv) {
   ridconv::Options options;
   bool parsed = false;
-  const int status = parseCommandLine(argc, argv, options, parsed);
+  const int status = parseAndPrint(argc, argv, options, parsed);
   if (!parsed) return status;
 
   std::string error;
