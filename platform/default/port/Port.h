@@ -33,9 +33,10 @@ long currentThreadId() noexcept;
 int openForAppend(const std::string& path, int& fd) noexcept;
 
 // Writes all `size` bytes at `data` to `fd`, retrying short and interrupted
-// writes and waiting while a non-blocking `fd` is full. The bytes go out as they are: no line-end
-// translation, whatever mode the descriptor is in. Returns 0, or the errno value of the write that
-// failed. Leaves errno as it found it.
+// writes and waiting while a non-blocking `fd` is full. The bytes go out as
+// they are: no line-end translation, whatever mode the descriptor is in.
+// Returns 0, or the errno value of the write that failed. Leaves errno as it
+// found it.
 int writeAll(int fd, const char* data, std::size_t size) noexcept;
 
 // Closes a descriptor that openForAppend returned.
