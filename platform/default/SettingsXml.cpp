@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "Utf8.h"
+
 namespace vORNSetting {
 namespace settings_xml {
 namespace {
@@ -91,24 +93,6 @@ std::optional<std::string> characterProblem(char32_t c) {
 std::string quoted(std::string_view text) {
   constexpr std::size_t kShown = 32;
   return "'" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...'" : "'");
-}
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -322,7 +306,7 @@ void appendText(std::string_view raw, std::string& out) {
     raw.remove_prefix(ampersand);
     const Reference reference = readReference(raw);
     if (reference.kind == Reference::kCharacter) {
-      appendUtf8(reference.character, out);
+      vORNcommon::utf8::append(out, reference.character);
     } else {
       out.append(raw.substr(0, reference.length));  // refused at load; kept as written
     }

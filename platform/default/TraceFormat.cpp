@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <type_traits>
 
+#include "Utf8.h"
+
 namespace vORNcommon {
 namespace trace_format {
 namespace {
@@ -19,25 +21,12 @@ constexpr int kMaxWidth = 512;
 constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 constexpr char kNullText[] = "(null)";
 
+// A value that is no Unicode scalar value becomes U+FFFD.
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
   if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
     codePoint = kReplacementCharacter;
   }
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
+  utf8::append(out, codePoint);
 }
 
 // wchar_t is signed on some targets; a negative value must not pass for a

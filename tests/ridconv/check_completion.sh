@@ -50,8 +50,8 @@ export XDG_DATA_DIRS=$prefix/share
 [[ -f $prefix/share/bash-completion/completions/ridconv ]] ||
   { echo "check_completion: not installed in share/bash-completion/completions" >&2; exit 1; }
 __load_completion ridconv || { echo "check_completion: bash-completion did not load it" >&2; exit 1; }
-spec=$(complete -p ridconv)
-[[ $spec =~ -F\ ([^ ]+) ]] || { echo "check_completion: no function in '$spec'" >&2; exit 1; }
+registered=$(complete -p ridconv)
+[[ $registered =~ -F\ ([^ ]+) ]] || { echo "check_completion: no function in '$registered'" >&2; exit 1; }
 function=${BASH_REMATCH[1]}
 
 # --- Completing -------------------------------------------------------------
