@@ -37,7 +37,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 // A closed standard stream takes NUL, opened so that the stream's own
 // direction fails.
 void occupyIfClosed(int fd, int accessMode) {
-  if (::_get_osfhandle(fd) != -1) return;
+  // -2: the descriptor exists but the process was started without a stream
+  // for it.
+  const intptr_t handle = ::_get_osfhandle(fd);
+  if (handle != -1 && handle != -2) return;
   const int opened = ::_open("NUL", accessMode | _O_BINARY);
   if (opened < 0 || opened == fd) return;
   ::_dup2(opened, fd);
