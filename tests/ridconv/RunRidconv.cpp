@@ -51,18 +51,19 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-Result runRidconv(const ScratchDir& dir, std::vector<std::string> args, const std::string& input) {
-  const std::string inPath = dir.write(".stdin", input);
-  const std::string outPath = dir.file(".stdout");
-  const std::string errPath = dir.file(".stderr");
+Result runRidconv(const ScratchDir& dir, std::vector<std::string> args, const std::string& input,
+                  Closed closed) {
+  const std::string inPath = closed == Closed::kStdin ? "" : dir.write(".stdin", input);
+  const std::string outPath = closed == Closed::kStdout ? "" : dir.file(".stdout");
+  const std::string errPath = closed == Closed::kStderr ? "" : dir.file(".stderr");
 
   std::vector<std::string> argv = {"ridconv"};
   for (std::string& arg : args) argv.push_back(substituteDir(std::move(arg), dir.path()));
 
   Result result;
   result.status = test_port::runProgram(RIDCONV_BINARY, argv, dir.path(), inPath, outPath, errPath);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  if (!outPath.empty()) result.out = readFile(outPath);
+  if (!errPath.empty()) result.err = readFile(errPath);
   return result;
 }
 

@@ -32,10 +32,13 @@ class ScratchDir {
   std::string path_;
 };
 
+// A standard stream ridconv is started without (its out or err is then "").
+enum class Closed { kNone, kStdin, kStdout, kStderr };
+
 // Runs ridconv with `args`, `input` as its stdin, in `dir`; "@DIR@" in an
 // argument stands for the directory's path.
 Result runRidconv(const ScratchDir& dir, std::vector<std::string> args,
-                  const std::string& input = "");
+                  const std::string& input = "", Closed closed = Closed::kNone);
 
 std::string readFile(const std::string& path);
 

@@ -1,6 +1,7 @@
-// ridconv in real pipelines and careless hands: standard streams closed or
+// ridconv in real pipelines and careless hands: standard streams that are
 // full, pipes closed at either end, a producer that sends a line at a time,
-// non-blocking descriptors and a signal in the middle of the output.
+// non-blocking descriptors and a signal in the middle of the output. (Streams
+// left closed are in ClosedStreamTest.cpp, which runs everywhere.)
 //
 // POSIX only: these need pipes, descriptors left closed, O_NONBLOCK and
 // signals, which a Windows process does not have in this form.
@@ -217,79 +218,6 @@ Numbers numbers(std::size_t count) {
 const std::vector<std::string> kParallel = {"devid2fdn"};
 const std::vector<std::string> kSerial = {"--trace", "5", "--trace-file", "@DIR@/trace.log",
                                           "devid2fdn"};
-
-// --- Closed standard streams --------------------------------------------
-
-struct ClosedCase {
-  const char* name;
-  int closed;  // 0, 1 or 2
-  std::vector<std::string> args;
-  std::string input;
-  int status;
-  std::string out;  // when stdout is open
-  std::string err;  // ECMAScript, the whole of stderr when it is open
-};
-void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
-
-class RidconvClosedStream : public ::testing::TestWithParam<ClosedCase> {};
-
-// No file that ridconv opens takes the closed descriptor: results never land
-// in the trace file, nor messages; a closed stdout or stdin is a failure.
-TEST_P(RidconvClosedStream, TakesNoFileForIt) {
-  const ClosedCase& c = GetParam();
-  ScratchDir dir;
-  const std::string inPath = dir.write("in", c.input);
-  std::array<int, 3> streams = {openFile(inPath, O_RDONLY),
-                                openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC),
-                                openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC)};
-  const int unused = streams[c.closed];
-  streams[c.closed] = kClosed;
-  Child child(dir, c.args, streams);
-  const Ending ending = child.wait();
-  for (const int fd : streams) {
-    if (fd >= 0) ::close(fd);
-  }
-  ::close(unused);
-
-  EXPECT_EQ(ending, exited(c.status));
-  if (c.closed != 1) {
-    EXPECT_EQ(readFile(dir.file("out")), c.out);
-  }
-  const std::string err = readFile(dir.file("err"));
-  if (c.closed != 2) {
-    EXPECT_TRUE(std::regex_match(err, std::regex(c.err))) << err;
-  }
-  for (const std::string& line : lines(readFile(dir.file("trace.log")))) {
-    EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\dT\S+ L\d M\d+ T\d+ )")))
-        << "not a trace record: " << line;
-  }
-}
-
-const std::vector<std::string> kTracedToFile = {"--trace", "1", "--trace-file", "@DIR@/trace.log"};
-std::vector<std::string> traced(std::vector<std::string> args) {
-  args.insert(args.begin(), kTracedToFile.begin(), kTracedToFile.end());
-  return args;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Descriptors, RidconvClosedStream,
-    ::testing::Values(ClosedCase{"StdoutWithTraceFile", 1, traced({"devid2fdn", "42"}), "", 1, "",
-                                 "ridconv: cannot write standard output: Bad file descriptor\n"},
-                      ClosedCase{"StdoutInBatchWithTraceFile", 1, traced({"devid2fdn"}), "42\n1\n",
-                                 1, "",
-                                 "ridconv: cannot write standard output: Bad file descriptor\n"},
-                      ClosedCase{"StdoutForVersion",
-                                 1,
-                                 {"--version"},
-                                 "",
-                                 1,
-                                 "",
-                                 "ridconv: cannot write standard output: Bad file descriptor\n"},
-                      ClosedCase{"StderrWithTraceFile", 2, traced({"fdn2devid", "NE", "NE=3"}), "",
-                                 1, "\n3\n", ""},
-                      ClosedCase{"StdinInBatch", 0, traced({"devid2fdn"}), "", 1, "",
-                                 "ridconv: cannot read standard input: Bad file descriptor\n"}),
-    [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
 
 // --- Writes that fail ----------------------------------------------------
 

@@ -63,8 +63,10 @@ bool makeFifo(const std::string& path);
 // Runs `program` with `args` (args[0] is the program name it sees) in the
 // directory `workDir`, its standard input read from the file `inPath` and
 // its standard output and error written to the files `outPath` and
-// `errPath`. Waits for it and returns its exit status, or -1 when it did not
-// exit normally (a signal). Throws std::system_error when it cannot start.
+// `errPath`; an empty path starts it without that stream (the descriptor
+// closed on POSIX, no handle on Windows). Waits for it and returns its exit
+// status, or -1 when it did not exit normally (a signal). Throws std::system_error when it cannot
+// start.
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& workDir, const std::string& inPath, const std::string& outPath,
                const std::string& errPath);

@@ -87,11 +87,16 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const auto attach = [&](int fd, const std::string& path, int flags) {
+    if (path.empty()) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, fd, path.c_str(), flags, 0600);
+    }
+  };
+  attach(STDIN_FILENO, inPath, O_RDONLY);
+  attach(STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+  attach(STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), environ);

@@ -47,8 +47,9 @@ void appendQuotedArgument(std::string& commandLine, const std::string& arg) {
   commandLine += '"';
 }
 
-// A handle the child inherits, on the file `path`.
+// A handle the child inherits, on the file `path`; none for an empty path.
 HANDLE openInheritable(const std::string& path, bool forWriting) {
+  if (path.empty()) return nullptr;
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE file =
       ::CreateFileA(path.c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
@@ -137,9 +138,9 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
   const BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                         0, nullptr, workDir.c_str(), &startup, &process);
   const DWORD startError = ::GetLastError();
-  ::CloseHandle(input);
-  ::CloseHandle(output);
-  ::CloseHandle(error);
+  for (const HANDLE handle : {input, output, error}) {
+    if (handle != nullptr) ::CloseHandle(handle);
+  }
   if (!started)
     throw std::system_error(static_cast<int>(startError), std::system_category(), program);
 
