@@ -11,6 +11,7 @@
 // and invalid UTF-8 in the body are escaped, so one record is always exactly
 // one line. Nothing is written until a threshold is set.
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -40,6 +41,18 @@ VORN_PLATFORM_API void writeToStderr();
 // returns false, sets `error` to a message that names the file and the
 // reason, and keeps the previous destination.
 VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
+
+// Receives each record as a file would hold it, but without its line end:
+// `length` bytes at `record`, with no NUL after them.
+using RecordSink = void (*)(void* context, const char* record, std::size_t length);
+
+// Hands every record to `sink`, with `context`, instead of writing it; a
+// null `sink` goes back to standard error. The sink is called on the thread
+// that traced, under the lock that keeps records of concurrent threads
+// apart, so calls never overlap.
+// REQUIRES: `sink` returns, throws nothing and does not trace or change the
+// destination; `context` stays valid until the destination changes again.
+VORN_PLATFORM_API void writeToSink(RecordSink sink, void* context);
 
 // Records that were dropped because the destination refused them (a full
 // disk, a closed pipe, a closed descriptor) or memory ran out. Tracing never

@@ -41,11 +41,14 @@ std::mutex g_configMutex;
 int g_threshold = default_trace::kOff;
 std::uint64_t g_moduleFilter = kAllModules;
 
-// The destination; g_outputMutex is held for the write of a whole line, so a
-// destination change never closes a descriptor a write is using.
+// The destination: a descriptor, or a sink when one is set. g_outputMutex is
+// held for the write of a whole line, so a destination change never closes
+// a descriptor a write is using, nor drops a sink a call is in.
 std::mutex g_outputMutex;
 int g_outputFd = port::kStandardError;
 bool g_ownsOutputFd = false;
+default_trace::RecordSink g_sink = nullptr;
+void* g_sinkContext = nullptr;
 
 TraceClient g_traceClient;
 
@@ -78,13 +81,16 @@ void publishMasks() {
 }
 
 // Replaces the destination, closing the previous one if it was a file.
-void setOutput(int fd, bool owned) {
+void setOutput(int fd, bool owned, default_trace::RecordSink sink = nullptr,
+               void* sinkContext = nullptr) {
   int previous = -1;
   {
     const std::lock_guard<std::mutex> lock(g_outputMutex);
     if (g_ownsOutputFd) previous = g_outputFd;
     g_outputFd = fd;
     g_ownsOutputFd = owned;
+    g_sink = sink;
+    g_sinkContext = sinkContext;
   }
   if (previous >= 0) port::close(previous);
 }
@@ -92,8 +98,13 @@ void setOutput(int fd, bool owned) {
 // One whole line per write, under the output lock, so that records of
 // concurrent threads never mix. A line the destination refuses is dropped
 // and counted: tracing never fails its caller.
+// REQUIRES: `line` ends with its newline.
 void writeLine(const std::string& line) {
   const std::lock_guard<std::mutex> lock(g_outputMutex);
+  if (g_sink != nullptr) {
+    g_sink(g_sinkContext, line.data(), line.size() - 1);
+    return;
+  }
   if (const int failure = port::writeAll(g_outputFd, line.data(), line.size())) {
     countLostRecord(failure);
   }
@@ -229,6 +240,14 @@ void enableOnlyModules(std::initializer_list<int> modules) {
 }
 
 void writeToStderr() { setOutput(port::kStandardError, false); }
+
+void writeToSink(RecordSink sink, void* context) {
+  if (sink == nullptr) {
+    writeToStderr();
+    return;
+  }
+  setOutput(port::kStandardError, false, sink, context);
+}
 
 LostRecords lostRecords() noexcept {
   LostRecords lost;
