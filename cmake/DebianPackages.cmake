@@ -91,7 +91,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # yet: dpkg-shlibdeps finds them in the build tree and leaves them to the
 # component dependency below.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
-foreach(pridc_library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatform)
+foreach(pridc_library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatform
+                             ProductResourceIDConvertC)
   get_target_property(pridc_library_dir ${pridc_library} BINARY_DIR)
   list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${pridc_library_dir})
 endforeach()

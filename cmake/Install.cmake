@@ -2,7 +2,7 @@
 #
 # Every rule names its component, and the components are the packages a
 # Debian user expects (see Packaging.cmake):
-#   runtime      the two shared libraries (libproductresourceidconvert1)
+#   runtime      the shared libraries (libproductresourceidconvert1)
 #   development  headers, .so links, CMake and pkg-config files (-dev)
 #   ridconv      the command, its manual page and its bash completion
 #
@@ -21,13 +21,14 @@ set(PRIDC_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The build tree finds the headers where they are written; an installed
 # package finds them all in the one directory above.
-foreach(library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatform)
+foreach(library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatform
+                        ProductResourceIDConvertC)
   target_include_directories(${library} PUBLIC $<INSTALL_INTERFACE:${PRIDC_INSTALL_INCLUDEDIR}>)
 endforeach()
 
 # The versioned library goes with the run time; the unversioned link, which
 # only the linker reads, goes with the headers.
-install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform
+install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform ProductResourceIDConvertC
   EXPORT ProductResourceIDConvertTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
@@ -37,6 +38,7 @@ install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform
 install(FILES
     include/ProductResourceIDConvert.h
     include/ProductResourceIDConvertExport.h
+    include/ProductResourceIDConvertC.h
     platform/PlatformExport.h
     platform/TraceClient.h
     platform/Setting.h
@@ -116,7 +118,10 @@ else()
 endif()
 configure_file(cmake/ProductResourceIDConvert.pc.in
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
+configure_file(cmake/ProductResourceIDConvertC.pc.in
+  ${PROJECT_BINARY_DIR}/ProductResourceIDConvertC.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
+              ${PROJECT_BINARY_DIR}/ProductResourceIDConvertC.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR}
   COMPONENT development)
 

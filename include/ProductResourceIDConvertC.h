@@ -1,0 +1,221 @@
+#ifndef PRODUCT_RESOURCE_ID_CONVERT_C_H_
+#define PRODUCT_RESOURCE_ID_CONVERT_C_H_
+
+/*
+ * The C surface of ProductResourceIDConvert, for hosts that cannot use the
+ * C++ class: programs built with another compiler or another C++ run-time
+ * (MSVC on Windows), and other languages through their foreign-function
+ * interfaces (Python's ctypes, Java, .NET, Go).
+ *
+ *   char fdn[PRIDC_DEVID_DN_MAX + 1];
+ *   uint32_t id = 0;
+ *   pridc_devid_to_fdn(42, fdn, sizeof fdn, NULL);   fdn is "NE=42"
+ *   pridc_fdn_to_devid("NE=42,SH=1", 10, &id);       id is 42
+ *
+ * libProductResourceIDConvertC works on the process's one converter, which
+ * the first conversion creates; there are no handles to open or close. It
+ * brings the default trace and settings services with it: a host of this
+ * surface configures them through the pridc_load_settings and pridc_trace_
+ * calls below and brings no services of its own.
+ *
+ * Conventions, the same for every function:
+ * - Every function but pridc_version and pridc_strerror returns a status,
+ *   PRIDC_OK or one of the negative PRIDC_E_ codes. Nothing else crosses
+ *   the surface: no exception, no C++ type, no memory that the caller must
+ *   free.
+ * - Text in is a pointer and a length, so a DN may hold any byte, NUL
+ *   included. A NULL pointer with length 0 is the empty text.
+ * - Text out goes into a buffer the caller owns, as snprintf writes it: on
+ *   PRIDC_OK the buffer holds the text and a NUL, and *length (when length
+ *   is not NULL) its length without the NUL. When the text and its NUL do
+ *   not fit in `size` bytes the status is PRIDC_E_BUFFER, *length is the
+ *   length the text needs (without the NUL), and the buffer holds the empty
+ *   string when size > 0. `buffer` may be NULL when size is 0, to ask for
+ *   the length.
+ * - A value that does not convert gives PRIDC_E_CONVERSION with the empty
+ *   string (length 0) or a device ID of 0, as the C++ class leaves them, and
+ *   the converter's trace records say why.
+ * - Device IDs are unsigned 32-bit numbers. A DN gives the number after the
+ *   first '=' of its first non-empty component, which may be written signed
+ *   ("NE=-1" gives 4294967295); a device ID's DN writes the number as a
+ *   signed 32-bit decimal (4294967295 gives "NE=-1").
+ *
+ * Threads: the conversions, the batch forms and the parameter reads may be
+ * called from any number of threads at once. The converter reads its two
+ * parameters (the DN separator and the DN of the local NM) from the settings
+ * once, when it is first used: pridc_load_settings must come before the first
+ * conversion or parameter read to count. The pridc_trace_ calls may be made
+ * at any time, from any thread. A process that also uses the C++ class must
+ * not destroy() the converter while it uses this surface.
+ *
+ * The header is C99 and needs nothing of a C library but <stddef.h> and
+ * <stdint.h>, which a freestanding compiler has too.
+ */
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* The calling convention of every function and of the trace sink: __cdecl on
+   Windows, whatever default a host's compiler is set to. */
+#if defined(_WIN32)
+#define PRIDC_CALL __cdecl
+#else
+#define PRIDC_CALL
+#endif
+
+#if defined(_WIN32)
+#if defined(PRIDC_C_BUILDING_LIBRARY)
+#define PRIDC_C_API __declspec(dllexport)
+#else
+#define PRIDC_C_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define PRIDC_C_API __attribute__((visibility("default")))
+#else
+#define PRIDC_C_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* --- Status codes ---------------------------------------------------------- */
+
+#define PRIDC_OK 0
+/* The converter refused the value (it returned -1). */
+#define PRIDC_E_CONVERSION (-1)
+/* The result and its NUL do not fit in the buffer. */
+#define PRIDC_E_BUFFER (-2)
+/* A NULL where text or a result is needed, or an argument out of range. */
+#define PRIDC_E_ARGUMENT (-3)
+/* Memory ran out. */
+#define PRIDC_E_MEMORY (-4)
+/* A settings or trace file cannot be used; the message says why. */
+#define PRIDC_E_SETTINGS (-5)
+/* Anything else that went wrong inside the library. */
+#define PRIDC_E_INTERNAL (-6)
+
+/* The longest DN that a device ID gives ("NE=-2147483648"), without its NUL:
+   a buffer of PRIDC_DEVID_DN_MAX + 1 bytes always holds one. */
+#define PRIDC_DEVID_DN_MAX 14
+
+/* --- The library ----------------------------------------------------------- */
+
+/* The project version, e.g. "1.1.0". Never NULL; static storage. */
+PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
+
+/* A short English description of `status`. Never NULL, also for codes that
+   are no status; static storage. */
+PRIDC_C_API const char* PRIDC_CALL pridc_strerror(int status);
+
+/* --- Conversions, one value at a time --------------------------------------- */
+
+/* The FDN or resource DN of a device ID: "NE=42", "OS=1", "EMS=10485760",
+   "ONE=4063232", the keyword chosen by the ID's range. Never
+   PRIDC_E_CONVERSION. */
+PRIDC_C_API int PRIDC_CALL pridc_devid_to_fdn(uint32_t device_id, char* buffer, size_t size,
+                                              size_t* length);
+PRIDC_C_API int PRIDC_CALL pridc_devid_to_resdn(uint32_t device_id, char* buffer, size_t size,
+                                                size_t* length);
+
+/* The device ID of an FDN or resource DN, split at the DN separator.
+   REQUIRES: device_id is not NULL. */
+PRIDC_C_API int PRIDC_CALL pridc_fdn_to_devid(const char* fdn, size_t fdn_length,
+                                              uint32_t* device_id);
+PRIDC_C_API int PRIDC_CALL pridc_resdn_to_devid(const char* resdn, size_t resdn_length,
+                                                uint32_t* device_id);
+
+/* Resource DN to FDN and back: this product's rule gives the text as it is. */
+PRIDC_C_API int PRIDC_CALL pridc_resdn_to_fdn(const char* resdn, size_t resdn_length, char* buffer,
+                                              size_t size, size_t* length);
+PRIDC_C_API int PRIDC_CALL pridc_fdn_to_resdn(const char* fdn, size_t fdn_length, char* buffer,
+                                              size_t size, size_t* length);
+
+/* The converter's parameters: the DN separator ("," unless the settings say
+   otherwise) and the DN of the local NM ("OS=1" unless they say otherwise). */
+PRIDC_C_API int PRIDC_CALL pridc_dn_separator(char* buffer, size_t size, size_t* length);
+PRIDC_C_API int PRIDC_CALL pridc_local_nm(char* buffer, size_t size, size_t* length);
+
+/* --- Conversions in batches -------------------------------------------------- */
+
+/* Each call crosses the surface once for many values, which is what a
+   foreign-function interface pays for. Each value converts exactly as its
+   single form above converts it, with the same trace records. */
+
+/* The DNs of `count` device IDs, joined with the byte `delimiter` (count - 1
+   delimiters, none after the last DN), into `buffer` by the rules of text
+   out. No DN of a device ID holds anything but letters, '=', '-' and digits,
+   so '\n' or '\0' makes a safe delimiter. A buffer of
+   count * (PRIDC_DEVID_DN_MAX + 1) bytes, and 1 for count 0, always holds
+   the result. Never PRIDC_E_CONVERSION.
+   REQUIRES: device_ids is not NULL when count > 0. */
+PRIDC_C_API int PRIDC_CALL pridc_devids_to_fdns(const uint32_t* device_ids, size_t count,
+                                                char delimiter, char* buffer, size_t size,
+                                                size_t* length);
+PRIDC_C_API int PRIDC_CALL pridc_devids_to_resdns(const uint32_t* device_ids, size_t count,
+                                                  char delimiter, char* buffer, size_t size,
+                                                  size_t* length);
+
+/* The device IDs of `count` DNs given as one text, the DNs joined with the
+   byte `delimiter`: the text holds count - 1 delimiters (and for count 0
+   nothing at all; one DN that is empty is the empty text with count 1).
+   device_ids[i] receives the ID of the i-th DN, 0 when it fails;
+   statuses[i], when statuses is not NULL, PRIDC_OK or PRIDC_E_CONVERSION.
+   Returns PRIDC_OK when every DN converted, PRIDC_E_CONVERSION when any
+   failed; *first_failed (when not NULL) is then the index of the first that
+   failed, and `count` when none did. Returns PRIDC_E_ARGUMENT, converting
+   nothing, when the text holds another number of DNs than `count`.
+   A DN that holds the delimiter byte cannot be passed this way: choose a
+   byte that no DN of the batch holds, or convert such a DN alone.
+   REQUIRES: device_ids is not NULL when count > 0. */
+PRIDC_C_API int PRIDC_CALL pridc_fdns_to_devids(const char* dns, size_t dns_length, char delimiter,
+                                                uint32_t* device_ids, int* statuses, size_t count,
+                                                size_t* first_failed);
+PRIDC_C_API int PRIDC_CALL pridc_resdns_to_devids(const char* dns, size_t dns_length,
+                                                  char delimiter, uint32_t* device_ids,
+                                                  int* statuses, size_t count,
+                                                  size_t* first_failed);
+
+/* --- The default services ----------------------------------------------------- */
+
+/* Loads the XML settings file at `path` (UTF-8), for the converter to read
+   its parameters from when it is first used; see docs/library.md for the
+   file. On failure returns PRIDC_E_SETTINGS and keeps what was loaded
+   before; `message` (may be NULL) receives the reason, naming the file and,
+   for malformed XML, the line and column, cut to fit `message_size` bytes
+   with its NUL (the empty string on success). */
+PRIDC_C_API int PRIDC_CALL pridc_load_settings(const char* path, char* message,
+                                               size_t message_size);
+
+/* The trace threshold: records of `level` and above are written, 0 writes
+   none (the initial state). Levels are 1 debug, 2 info, 3 notice, 4 warning,
+   5 error; the converter writes failures at 5. Any other level is
+   PRIDC_E_ARGUMENT. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_level(int level);
+
+/* Trace records go to standard error (the initial destination). */
+PRIDC_C_API int PRIDC_CALL pridc_trace_to_stderr(void);
+
+/* Trace records are appended to the file at `path` (UTF-8), created when
+   needed. On failure returns PRIDC_E_SETTINGS and keeps the previous
+   destination; `message` as for pridc_load_settings. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_to_file(const char* path, char* message,
+                                               size_t message_size);
+
+/* Receives each trace record, one line as a trace file would hold it but
+   without its line end ("2026-12-23T10:00:00.000000Z L5 M1 T4242 ..."),
+   `length` bytes at `record` (no NUL after them), on the thread that
+   traced. Calls are never concurrent: the sink is called under the trace
+   service's lock, so it must return, and must not call back into this
+   library. */
+typedef void(PRIDC_CALL* pridc_trace_sink)(void* context, const char* record, size_t length);
+
+/* Trace records go to `sink`, with `context` passed through; a sink of NULL
+   goes back to standard error. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* context);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* PRODUCT_RESOURCE_ID_CONVERT_C_H_ */
