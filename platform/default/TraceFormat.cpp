@@ -463,8 +463,7 @@ void appendEscapedBody(std::string& line, std::string_view body) {
       ++i;
       continue;
     }
-    // Each byte that is escaped is escaped on its own; a character escaped
-    // whole is escaped byte by byte.
+    // One byte is escaped, or every byte of a character that breaks lines.
     std::size_t escaped = 1;
     if (byte >= 0x80) {
       const std::size_t length = wellFormedSequenceLength(body.substr(i));
