@@ -1,8 +1,9 @@
 // Fuzzes the default trace service with arbitrary bytes.
 //
 // For every input:
-//   - escaping a body leaves one line of valid UTF-8 with no control byte,
-//     and undoing the escapes gives the body back, byte for byte;
+//   - escaping a body leaves one line of valid UTF-8 with no control byte
+//     and no character a Unicode reader breaks lines at (C1 controls, U+2028,
+//     U+2029), and undoing the escapes gives the body back, byte for byte;
 //   - a format of fuzzed wide literals around one conversion with fuzzed
 //     flags, width, precision and length renders as the C library's printf
 //     renders that conversion, between the literals encoded as UTF-8; wide
@@ -57,7 +58,7 @@ void checkEscaping(const std::string& body) {
   const std::string_view escaped = std::string_view(line).substr(kPrefix.size());
   require(trace_line::isValidUtf8(escaped), "an escaped body is valid UTF-8");
   require(trace_line::unescape(escaped) == body,
-          "an escaped body has no control byte and unescapes to the body");
+          "an escaped body has no control byte or Unicode line break and unescapes to the body");
 }
 
 // --- Rendering ------------------------------------------------------------

@@ -49,9 +49,24 @@ inline bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+// Whether the UTF-8 text `text` holds at `i` a character that Unicode
+// readers break lines at although it is no C0 control: a C1 control
+// (U+0080..U+009F, NEL among them), U+2028 or U+2029.
+// REQUIRES: `text` is valid UTF-8.
+inline bool isUnicodeLineBreakAt(std::string_view text, std::size_t i) {
+  const auto byteAt = [&text](std::size_t k) {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+  };
+  if (byteAt(i) == 0xC2) return byteAt(i + 1) >= 0x80 && byteAt(i + 1) <= 0x9F;
+  return byteAt(i) == 0xE2 && byteAt(i + 1) == 0x80 &&
+         (byteAt(i + 2) == 0xA8 || byteAt(i + 2) == 0xA9);
+}
+
 // Undoes the escaping of a record body: "\\", "\n", "\r", "\t" and "\xNN"
 // (lower-case hex). Null when `escaped` holds anything else after a
-// backslash, or a byte that escaping never leaves as it is.
+// backslash, or a byte or character that escaping never leaves as it is (a
+// control byte, or a character of isUnicodeLineBreakAt).
+// REQUIRES: `escaped` is valid UTF-8.
 inline std::optional<std::string> unescape(std::string_view escaped) {
   const auto hexValue = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,7 +76,7 @@ inline std::optional<std::string> unescape(std::string_view escaped) {
   std::string bytes;
   for (std::size_t i = 0; i < escaped.size(); ++i) {
     const auto c = static_cast<unsigned char>(escaped[i]);
-    if (c < 0x20 || c == 0x7F) return std::nullopt;
+    if (c < 0x20 || c == 0x7F || isUnicodeLineBreakAt(escaped, i)) return std::nullopt;
     if (c != '\\') {
       bytes += escaped[i];
       continue;

@@ -39,7 +39,8 @@ class PRIDC_EXPORT ProductResourceIDConvert {
   static ProductResourceIDConvert* instance();
 
   // Deletes the converter, if there is one, so that the next instance()
-  // builds and initialises a fresh one.
+  // builds and initialises a fresh one. When the trace service throws from
+  // the destructor's function trace, the converter is gone all the same.
   // REQUIRES: no thread still uses a pointer obtained before the call.
   static void destroy();
 
@@ -92,7 +93,9 @@ class PRIDC_EXPORT ProductResourceIDConvert {
 
  private:
   ProductResourceIDConvert();
-  ~ProductResourceIDConvert();
+  // Lets what the trace service throws pass, as every other operation does,
+  // instead of ending the process.
+  ~ProductResourceIDConvert() noexcept(false);
 
   // Loads both parameters from the settings service; returns the code of
   // the second lookup.

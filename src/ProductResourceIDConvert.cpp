@@ -53,7 +53,10 @@ ProductResourceIDConvert::ProductResourceIDConvert() {
                                      "ProductResourceIDConvert, ProductResourceIDConvert()");
 }
 
-ProductResourceIDConvert::~ProductResourceIDConvert() {
+// What the function trace throws passes on (the destructor is noexcept(false)):
+// the members are destroyed all the same, and a delete-expression still frees
+// the memory.
+ProductResourceIDConvert::~ProductResourceIDConvert() noexcept(false) {
   vORNcommon::FuncTraceWrapper scope(trace::kModule,
                                      "ProductResourceIDConvert, ~ProductResourceIDConvert()");
 }
@@ -77,38 +80,55 @@ ProductResourceIDConvert* ProductResourceIDConvert::instance() {
   }
   if (ProductResourceIDConvert* ready = acquireLoad(_instance)) return ready;
 
-  // Frees the new object unless it is published, also when initialize()
-  // throws. (The destructor is private, so no std::unique_ptr.)
-  struct Unpublished {
-    ProductResourceIDConvert* object;
-    ~Unpublished() { delete object; }
-  } fresh{new ProductResourceIDConvert};
-
-  if (fresh.object->initialize(nullptr) == 0) {
-    releaseStore(_instance, fresh.object);
-    fresh.object = nullptr;
+  // No object exists, so a set flag can only come from initialize() on a copy
+  // (or from a destroy() that could not take the lock). The new object must
+  // read its own parameters all the same: a published object is a ready one.
+  isInit.store(false);
+  ProductResourceIDConvert* const fresh = new ProductResourceIDConvert;
+  try {
+    if (fresh->initialize(nullptr) == 0) {
+      releaseStore(_instance, fresh);
+      return fresh;
+    }
+  } catch (...) {
+    // The half-made object is freed. Should its destructor's trace throw as
+    // well, that second exception is dropped: the caller gets the one that
+    // made initialisation fail, not std::terminate.
+    try {
+      delete fresh;
+    } catch (...) {
+    }
+    throw;
   }
-  return _instance;
+  delete fresh;
+  return nullptr;
 }
 
 void ProductResourceIDConvert::destroy() {
   vORNcommon::FuncTraceWrapper scope(trace::kModule, "ProductResourceIDConvert, destroy()");
 
-  // Always under the lock, isInit included: a destroy() that cleared isInit
-  // while a first instance() was initialising could otherwise let the next
-  // object skip reading its parameters.
+  // Under the lock, isInit included: a destroy() that cleared isInit while a
+  // first instance() was initialising could otherwise leave a published object
+  // with the flag clear, and a later initialize() would read the parameters
+  // again while conversions read them.
   ACE_Guard<ACE_Thread_Mutex> guard(m_mutex);
   if (!guard.locked()) {
+    if (acquireLoad(_instance) == nullptr) {
+      // Nothing to keep: the flag is cleared as after any destroy().
+      isInit.store(false);
+      return;
+    }
     trace::message(trace::kError,
                    L"ProductResourceIDConvert::destroy acquire m_mutex failed! object kept");
     return;
   }
   ProductResourceIDConvert* doomed = acquireLoad(_instance);
   // Unpublish before deleting, so that instance() never hands out the
-  // pointer of an object that is being destroyed.
+  // pointer of an object that is being destroyed; and clear the flag first,
+  // so that it is clear even when the destructor's trace throws.
   releaseStore(_instance, static_cast<ProductResourceIDConvert*>(nullptr));
-  delete doomed;
   isInit.store(false);
+  delete doomed;
 }
 
 long ProductResourceIDConvert::initialize(void* /*arg*/) {

@@ -2,8 +2,8 @@
 // links.
 
 #include <atomic>
-#include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,14 +27,6 @@ const char* const kDestroy = "ProductResourceIDConvert, destroy()";
 const char* const kFinalize = "ProductResourceIDConvert, finalize()";
 const char* const kConstructor = "ProductResourceIDConvert, ProductResourceIDConvert()";
 const char* const kDestructor = "ProductResourceIDConvert, ~ProductResourceIDConvert()";
-
-// A converter outside the singleton, made with the public copy constructor.
-// Its destructor is private, so it lives in static storage and is never
-// destroyed.
-ProductResourceIDConvert& copyOf(const ProductResourceIDConvert& original) {
-  alignas(ProductResourceIDConvert) static unsigned char storage[sizeof(ProductResourceIDConvert)];
-  return *new (storage) ProductResourceIDConvert(original);
-}
 
 using FrameTest = ConverterTest;
 
@@ -80,6 +72,47 @@ TEST_F(FrameTest, ConfiguredParametersReplaceTheDefaults) {
       message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 0"),
   };
   EXPECT_EQ(recording::messages(), expected);
+}
+
+// Each lookup with a code of its own, and a value written or not whatever
+// the code: the members hold what the service wrote, each trace shows its
+// lookup's code, and initialisation reports the second lookup's code.
+TEST_F(FrameTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsReported) {
+  struct Lookup {
+    int code;
+    const char* written;  // null: the value is left as it was
+  };
+  const struct {
+    Lookup separator;
+    Lookup localNM;
+    std::string expectedSeparator;
+    std::string expectedLocalNM;
+  } cases[] = {
+      {{3, nullptr}, {9, nullptr}, ",", "OS=1"},
+      {{4, ";"}, {-1, "OS=5"}, ";", "OS=5"},  // written together with a failure code
+      {{0, "/"}, {12, nullptr}, "/", "OS=1"},
+      {{5, nullptr}, {0, "OS=8"}, ",", "OS=8"},
+  };
+  for (const auto& c : cases) {
+    ProductResourceIDConvert::destroy();
+    recording::reset();
+    recording::setLookup(kSeparatorKey, c.separator.code, c.separator.written);
+    recording::setLookup(kLocalNMKey, c.localNM.code, c.localNM.written);
+    const ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+    ASSERT_NE(converter, nullptr);
+
+    EXPECT_EQ(converter->GetNEDNSeparator(), c.expectedSeparator);
+    EXPECT_EQ(converter->GetLocalNM(), c.expectedLocalNM);
+    const std::vector<recording::Record> expected = {
+        message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = " + c.expectedSeparator +
+                       ", iRet=" + std::to_string(c.separator.code)),
+        message(3, "GetNEParameterFromXml :  m_strLocalNM = " + c.expectedLocalNM +
+                       ", iRet=" + std::to_string(c.localNM.code)),
+        message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return " +
+                       std::to_string(c.localNM.code)),
+    };
+    EXPECT_EQ(recording::messages(), expected) << recording::describe(recording::messages());
+  }
 }
 
 TEST_F(FrameTest, AnEmptyConfiguredSeparatorIsKept) {
@@ -152,6 +185,24 @@ TEST_F(FrameTest, DestroyWithoutAnObjectClearsTheProcessFlag) {
             (std::vector<recording::Record>{enter(kDestroy), exit(kDestroy)}));
   copy.initialize(nullptr);
   EXPECT_EQ(recording::lookups().size(), 6u);
+}
+
+// initialize() on a copy sets the process's flag while no object exists; the
+// next instance() still builds an object that reads its parameters.
+TEST_F(FrameTest, AFreshObjectReadsItsParametersEvenAfterACopysInitialize) {
+  ProductResourceIDConvert& copy = copyOf(*ProductResourceIDConvert::instance());
+  ProductResourceIDConvert::destroy();
+  copy.initialize(nullptr);
+  recording::setSetting(kSeparatorKey, "/");
+  recording::clearRecords();
+
+  ProductResourceIDConvert* fresh = ProductResourceIDConvert::instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetNEDNSeparator(), "/");
+  EXPECT_EQ(fresh->GetLocalNM(), "OS=1");
+  EXPECT_EQ(recording::lookups().size(), 6u);
+  EXPECT_EQ(recording::messages().back(),
+            message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 7"));
 }
 
 TEST_F(FrameTest, CopiesAreMemberwiseAndSilent) {

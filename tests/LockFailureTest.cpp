@@ -1,5 +1,6 @@
 // When the static lock cannot be taken, the converter creates and deletes
-// nothing unlocked, and says so in the trace.
+// nothing unlocked, and says so in the trace. (On Windows the lock is a
+// critical section, which cannot fail to be taken.)
 //
 // This executable interposes pthread_mutex_lock and makes it fail for the
 // converter's mutex alone while a test asks for it.
@@ -13,6 +14,7 @@
 #include <ace/Thread_Mutex.h>
 #include <gtest/gtest.h>
 
+#include "ConverterFixture.h"
 #include "ProductResourceIDConvert.h"
 #include "RecordingServices.h"
 
@@ -87,6 +89,28 @@ TEST_F(LockFailureTest, DestroyKeepsTheObject) {
   EXPECT_EQ(ProductResourceIDConvert::instance(), converter);
   EXPECT_EQ(converter->initialize(nullptr), 0);
   EXPECT_EQ(recording::lookups().size(), 2u);  // still initialised: nothing read again
+}
+
+// With no object there is nothing to keep: the process's flag is cleared as
+// after any destroy(), so the next initialize() reads the parameters.
+TEST_F(LockFailureTest, DestroyWithoutAnObjectStillClearsTheProcessFlag) {
+  ProductResourceIDConvert& copy = copyOf(*ProductResourceIDConvert::instance());
+  ProductResourceIDConvert::destroy();
+  copy.initialize(nullptr);  // the flag set, and no object
+  ASSERT_EQ(recording::lookups().size(), 4u);
+  recording::clearRecords();
+
+  failingMutex.store(converterMutex());
+  ProductResourceIDConvert::destroy();
+  failingMutex.store(nullptr);
+
+  const std::vector<recording::Record> expected = {
+      recording::enter("ProductResourceIDConvert, destroy()"),
+      recording::exit("ProductResourceIDConvert, destroy()"),
+  };
+  EXPECT_EQ(recording::records(), expected) << recording::describe(recording::records());
+  copy.initialize(nullptr);
+  EXPECT_EQ(recording::lookups().size(), 6u) << "the flag stayed set";
 }
 
 }  // namespace

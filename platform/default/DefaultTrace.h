@@ -7,9 +7,15 @@
 //
 // Records are single lines:
 //   2026-12-22T16:10:12.123456Z L5 M1 T4242 <body>
-// (UTC time stamp, level, module, kernel thread id, body). Control characters
-// and invalid UTF-8 in the body are escaped, so one record is always exactly
-// one line. Nothing is written until a threshold is set.
+// (UTC time stamp, level, module, kernel thread id, body). The body is UTF-8
+// in which every character a common reader breaks lines at is escaped, so one
+// record is always exactly one line, whether it is split at "\n" or, as
+// Unicode-aware readers do, also at NEL, LS and PS:
+//   \\  a backslash            \n \r \t  newline, carriage return, tab
+//   \xNN one byte, in lower-case hex: any other C0 control and DEL, each
+//        byte of invalid UTF-8, and each byte of a C1 control (U+0080..U+009F,
+//        NEL among them: "\xc2\x85"), U+2028 and U+2029
+// Nothing is written until a threshold is set.
 
 #include <cstddef>
 #include <initializer_list>
@@ -25,7 +31,9 @@ constexpr int kOff = 0;
 
 // Records of `level` and above pass; kOff (or any level above 5 that no
 // record reaches) turns tracing off. Levels below 1 other than kOff are
-// treated as 1.
+// treated as 1. A record's level is one of 1..7 (the values the enumeration
+// holds, 0 never passing): for any other value a host hands over, checkValid
+// is false and trace writes nothing.
 VORN_PLATFORM_API void setThreshold(int level);
 VORN_PLATFORM_API int threshold();
 

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "DefaultTrace.h"
 #include "TraceFormat.h"
@@ -67,9 +69,19 @@ std::uint64_t moduleBit(int module) {
   return std::uint64_t{1} << (module < kSharedModuleBit ? module : kSharedModuleBit);
 }
 
-bool isEnabled(int level, int module) {
+bool isEnabled(long long level, int module) {
   if (level < 0 || level >= kLevelCount || module < 0) return false;
   return (g_enabledModules[level].load(std::memory_order_relaxed) & moduleBit(module)) != 0;
+}
+
+// A host may hand over any value of the integer a level is stored in (a C
+// host, or a cast), beyond the enumeration's range 0..7. Read as the
+// enumeration such a value would be undefined, so it is read as the integer.
+long long levelValue(const _ETraceLevel& level) {
+  std::underlying_type_t<_ETraceLevel> value;
+  static_assert(sizeof value == sizeof level);
+  std::memcpy(&value, &level, sizeof value);
+  return static_cast<long long>(value);
 }
 
 // REQUIRES: g_configMutex held.
@@ -151,7 +163,7 @@ struct MessageBlockReleaser {
 TraceClient* TraceClient::Instance() { return &g_traceClient; }
 
 bool TraceClient::checkValid(const _ETraceLevel& level, const int& module) {
-  return isEnabled(static_cast<int>(level), module);
+  return isEnabled(levelValue(level), module);
 }
 
 ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
@@ -182,11 +194,13 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
 
 void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
   const std::unique_ptr<ACE_Message_Block, MessageBlockReleaser> owned(body);
-  if (!isEnabled(static_cast<int>(level), module)) return;
+  const long long value = levelValue(level);
+  if (!isEnabled(value, module)) return;
+  const int enabledLevel = static_cast<int>(value);  // within the table now
   if (body == nullptr || body->cont() == nullptr) {
     const std::string_view text =
         body != nullptr ? std::string_view(body->rd_ptr(), body->length()) : std::string_view();
-    writeRecord(level, module, text);
+    writeRecord(enabledLevel, module, text);
     return;
   }
   // A chain is joined first, so a UTF-8 sequence split between blocks is
@@ -196,7 +210,7 @@ void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body)
     for (const ACE_Message_Block* part = body; part != nullptr; part = part->cont()) {
       text.append(part->rd_ptr(), part->length());
     }
-    writeRecord(level, module, text);
+    writeRecord(enabledLevel, module, text);
   } catch (...) {
     // Out of memory: the record is dropped.
     countLostRecord(ENOMEM);

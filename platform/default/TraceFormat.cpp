@@ -411,6 +411,18 @@ std::size_t wellFormedSequenceLength(std::string_view bytes) {
   return length;
 }
 
+// Whether the well-formed sequence `sequence` encodes a character that common
+// readers take as a line break although it is no control byte: a C1 control
+// (U+0080..U+009F, NEL among them), LINE SEPARATOR or PARAGRAPH SEPARATOR.
+bool breaksLines(std::string_view sequence) {
+  const auto byteAt = [&sequence](std::size_t i) {
+    return static_cast<unsigned char>(sequence[i]);
+  };
+  if (sequence.size() == 2) return byteAt(0) == 0xC2 && byteAt(1) <= 0x9F;
+  return sequence.size() == 3 && byteAt(0) == 0xE2 && byteAt(1) == 0x80 &&
+         (byteAt(2) == 0xA8 || byteAt(2) == 0xA9);
+}
+
 void appendEscape(std::string& line, unsigned char byte) {
   switch (byte) {
     case '\n':
@@ -451,16 +463,21 @@ void appendEscapedBody(std::string& line, std::string_view body) {
       ++i;
       continue;
     }
+    // One byte is escaped, or every byte of a character that breaks lines.
+    std::size_t escaped = 1;
     if (byte >= 0x80) {
       const std::size_t length = wellFormedSequenceLength(body.substr(i));
-      if (length > 0) {
+      if (length > 0 && !breaksLines(body.substr(i, length))) {
         i += length;
         continue;
       }
+      if (length > 0) escaped = length;
     }
     line.append(body, runStart, i - runStart);
-    appendEscape(line, byte);
-    runStart = ++i;
+    for (const std::size_t end = i + escaped; i < end; ++i) {
+      appendEscape(line, static_cast<unsigned char>(body[i]));
+    }
+    runStart = i;
   }
   line.append(body, runStart, i - runStart);
 }

@@ -39,12 +39,15 @@ namespace trace_format {
 // A null format renders as the empty string.
 std::string renderBody(const wchar_t* format, std::va_list args);
 
-// Appends `body` to `line` so that it cannot break the line: printable ASCII
-// and valid multi-byte UTF-8 pass through; a backslash becomes "\\"; newline,
-// carriage return and tab become "\n", "\r" and "\t"; any other control byte
-// (below 0x20, and 0x7f) and each byte of an invalid UTF-8 sequence (stray
-// continuation bytes, truncated sequences, overlong forms, surrogates, values
-// above U+10FFFF) becomes "\xNN" in lower-case hex.
+// Appends `body` to `line` so that no reader can see a line break in it:
+// printable ASCII and valid multi-byte UTF-8 pass through; a backslash becomes
+// "\\"; newline, carriage return and tab become "\n", "\r" and "\t"; any other
+// control byte (below 0x20, and 0x7f) and each byte of an invalid UTF-8
+// sequence (stray continuation bytes, truncated sequences, overlong forms,
+// surrogates, values above U+10FFFF) becomes "\xNN" in lower-case hex. So
+// does each byte of the characters that Unicode readers also break lines at:
+// the C1 controls U+0080..U+009F (NEL, U+0085, among them), U+2028 LINE
+// SEPARATOR and U+2029 PARAGRAPH SEPARATOR (NEL becomes "\xc2\x85").
 void appendEscapedBody(std::string& line, std::string_view body);
 
 // Appends the record header "2026-12-22T16:10:12.123456Z L5 M1 T4242 " (UTC

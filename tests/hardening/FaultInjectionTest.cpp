@@ -106,6 +106,78 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceFault{"TraceThrows", recording::throwFromTrace}),
     [](const ::testing::TestParamInfo<ServiceFault>& info) { return info.param.name; });
 
+// A function trace of the converter throws: on its own, or while the object
+// that a first fault left half-made is freed. Only one exception can reach
+// the caller, and it is the first: the process does not end in
+// std::terminate, and nothing stays behind.
+struct FunctionTraceFault {
+  const char* name;
+  const char* throwingTrace;
+  void (*firstFault)(bool on);  // null: the function trace's is the only fault
+  const char* expectedMessage;
+};
+void PrintTo(const FunctionTraceFault& fault, std::ostream* out) { *out << fault.name; }
+
+class FunctionTraceFaultTest : public FaultTest,
+                               public ::testing::WithParamInterface<FunctionTraceFault> {};
+
+TEST_P(FunctionTraceFaultTest, TheFirstExceptionReachesTheCaller) {
+  const FunctionTraceFault& fault = GetParam();
+  recording::throwFromFunctionTrace(fault.throwingTrace);
+  if (fault.firstFault != nullptr) fault.firstFault(true);
+  std::string caught;
+  try {
+    ProductResourceIDConvert::instance();
+  } catch (const std::runtime_error& e) {
+    caught = e.what();
+  }
+  if (fault.firstFault != nullptr) fault.firstFault(false);
+  recording::throwFromFunctionTrace("");
+
+  EXPECT_EQ(caught, fault.expectedMessage);
+  EXPECT_EQ(converter_state::published(), nullptr);
+  expectRecovered();
+}
+
+const char kFunctionTraceFails[] = "recording double: function trace fails";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FunctionTraceFaultTest,
+    ::testing::Values(
+        FunctionTraceFault{"InstanceTraceThrows", "ProductResourceIDConvert, instance()", nullptr,
+                           kFunctionTraceFails},
+        FunctionTraceFault{"ConstructorTraceThrows", kConstructor, nullptr, kFunctionTraceFails},
+        FunctionTraceFault{"CleanupTraceThrowsAfterFirstLookup", kDestructor,
+                           [](bool on) { recording::throwOnLookup(on ? 1 : 0); },
+                           "recording double: lookup fails"},
+        FunctionTraceFault{"CleanupTraceThrowsAfterSecondLookup", kDestructor,
+                           [](bool on) { recording::throwOnLookup(on ? 2 : 0); },
+                           "recording double: lookup fails"},
+        FunctionTraceFault{"CleanupTraceThrowsAfterSetBody", kDestructor,
+                           recording::throwFromSetBody, "recording double: setBody fails"},
+        FunctionTraceFault{"CleanupTraceThrowsAfterTrace", kDestructor, recording::throwFromTrace,
+                           "recording double: trace fails"}),
+    [](const ::testing::TestParamInfo<FunctionTraceFault>& info) { return info.param.name; });
+
+// The destructor's trace throws in destroy(): the exception reaches the
+// caller, and the object is gone all the same (freed, unpublished, and the
+// next instance() reads the parameters again).
+TEST_F(FaultTest, DestroyPassesWhatTheDestructorsTraceThrowsAndLeavesNothing) {
+  ASSERT_NE(ProductResourceIDConvert::instance(), nullptr);
+  recording::throwFromFunctionTrace(kDestructor);
+  std::string caught;
+  try {
+    ProductResourceIDConvert::destroy();
+  } catch (const std::runtime_error& e) {
+    caught = e.what();
+  }
+  recording::throwFromFunctionTrace("");
+
+  EXPECT_EQ(caught, kFunctionTraceFails);
+  EXPECT_EQ(converter_state::published(), nullptr);
+  expectRecovered();
+}
+
 // Fails the first allocation, then the second, and so on, until instance()
 // gets through with no failure left to inject.
 TEST_F(FaultTest, EachAllocationOfTheFirstInstanceMayFail) {

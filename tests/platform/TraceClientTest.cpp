@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -450,6 +453,153 @@ TEST_F(TraceTest, FuncTraceWrapperWritesEntryAndExitAtDebugLevel) {
       {5, "inside"},
   };
   EXPECT_EQ(written, expected);
+}
+
+// Characters that Unicode-aware readers break lines at, beyond the C0 set:
+// each of their bytes is escaped, in bodies from every source.
+TEST_F(TraceTest, UnicodeLineBreaksAreEscapedByteByByte) {
+  client().trace(TRACE_ERROR, 1,
+                 blockOf("nel\xC2\x85"
+                         "end"));
+  client().trace(TRACE_ERROR, 1, blockOf("c1 \xC2\x80|\xC2\x9F"));
+  client().trace(TRACE_ERROR, 1, blockOf("ls\xE2\x80\xA8ps\xE2\x80\xA9"));
+  // Their neighbours are text and pass.
+  client().trace(TRACE_ERROR, 1, blockOf("\xC2\xA0|\xE2\x80\xA7|\xE2\x80\xAA"));
+  client().trace(TRACE_ERROR, 1,
+                 client().setBody(L"%ls|\u2029",
+                                  L"a\x85"
+                                  L"b"));
+  { const FuncTraceWrapper scope(1, "label\xC2\x85"); }
+
+  const std::vector<std::string> expected = {
+      "nel\\xc2\\x85end",
+      "c1 \\xc2\\x80|\\xc2\\x9f",
+      "ls\\xe2\\x80\\xa8ps\\xe2\\x80\\xa9",
+      "\xC2\xA0|\xE2\x80\xA7|\xE2\x80\xAA",
+      "a\\xc2\\x85b|\\xe2\\x80\\xa9",
+      "Enter label\\xc2\\x85",
+      "Exit label\\xc2\\x85",
+  };
+  EXPECT_EQ(bodies(), expected);
+}
+
+// Switching the destination closes the trace file switched away from, so a
+// host that switches files (to rotate them, say) leaves no descriptor behind.
+TEST_F(TraceTest, ASwitchedAwayTraceFileIsClosed) {
+  ASSERT_TRUE(test_port::fileIsOpen(tracePath_)) << "the probe must see the open trace file";
+  const std::string other = dir_.file("other.log");
+  const struct {
+    const char* what;
+    std::function<void()> switchAway;
+  } switches[] = {
+      {"to another file",
+       [&other] {
+         std::string error;
+         ASSERT_TRUE(default_trace::writeToFile(other, error)) << error;
+       }},
+      {"to standard error", [] { default_trace::writeToStderr(); }},
+      {"to a sink",
+       [] { default_trace::writeToSink([](void*, const char*, std::size_t) {}, nullptr); }},
+  };
+  for (const auto& s : switches) {
+    std::string error;
+    ASSERT_TRUE(default_trace::writeToFile(tracePath_, error)) << error;
+    client().trace(TRACE_ERROR, 1, blockOf(s.what));
+    s.switchAway();
+    EXPECT_FALSE(test_port::fileIsOpen(tracePath_)) << s.what;
+  }
+  EXPECT_FALSE(test_port::fileIsOpen(other)) << "switched away from by the next writeToFile";
+  EXPECT_EQ(linesOf(tracePath_).size(), std::size(switches));
+}
+
+// Records longer than a pipe holds, from several threads into one pipe. The
+// pipe takes each such write in parts, so only the output lock keeps the
+// parts of one record together. (Pipes on Windows take each write whole.)
+TEST_F(TraceTest, LongRecordsOfConcurrentThreadsStayWholeInAPipe) {
+  const std::string fifo = dir_.file("trace.fifo");
+  if (!test_port::makeFifo(fifo)) GTEST_SKIP() << "no FIFO on this system";
+  constexpr int kThreads = 8;
+  constexpr int kRecordsPerThread = 12;
+  const auto paddingOf = [](int thread, int index) {
+    return std::string(static_cast<std::size_t>(70000 + (thread * 7919 + index * 997) % 90000),
+                       static_cast<char>('a' + thread));
+  };
+  const std::string end = "end of the records";
+
+  std::vector<std::string> received;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      received.push_back(line);
+      if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
+        break;
+    }
+  });
+  std::string error;
+  const bool opened = default_trace::writeToFile(fifo, error);
+  if (opened) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+      writers.emplace_back([t, paddingOf] {
+        for (int i = 0; i < kRecordsPerThread; ++i) {
+          const std::string padding = paddingOf(t, i);
+          client().trace(TRACE_ERROR, 1,
+                         client().setBody(L"thread %d record %d %s", t, i, padding.c_str()));
+        }
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+    client().trace(TRACE_ERROR, 1, blockOf(end));
+  } else {
+    std::ofstream unblockTheReader(fifo);
+  }
+  default_trace::writeToStderr();
+  reader.join();
+  ASSERT_TRUE(opened) << error;
+
+  ASSERT_EQ(received.size(), static_cast<std::size_t>(kThreads * kRecordsPerThread + 1));
+  std::set<std::pair<int, int>> seen;
+  for (std::size_t i = 0; i + 1 < received.size(); ++i) {
+    const auto record = parseRecord(received[i]);
+    ASSERT_TRUE(record) << "a mixed line: " << received[i].substr(0, 120);
+    int writer = -1;
+    int index = -1;
+    ASSERT_EQ(std::sscanf(record->body.c_str(), "thread %d record %d ", &writer, &index), 2)
+        << record->body.substr(0, 120);
+    ASSERT_EQ(record->body, "thread " + std::to_string(writer) + " record " +
+                                std::to_string(index) + " " + paddingOf(writer, index))
+        << "record " << writer << "/" << index << " mixed with another";
+    seen.emplace(writer, index);
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecordsPerThread));
+}
+
+// Passes `level` on by value, as a host does whatever value it holds.
+__attribute__((no_sanitize("enum"))) void traceAt(const _ETraceLevel& level,
+                                                  ACE_Message_Block* body) {
+  client().trace(level, 1, body);
+}
+
+// Level values beyond the levels' table (a C host, a cast): never enabled,
+// never written, and nothing is read past the table.
+TEST_F(TraceTest, LevelsBeyondTheTableAreNeverWritten) {
+  for (const int raw : {-1, 8, 9, 63, 64, 1000, INT_MAX, INT_MIN}) {
+    // The value stored as it is, without a conversion that would be undefined.
+    _ETraceLevel level;
+    std::memcpy(&level, &raw, sizeof level);
+    EXPECT_FALSE(client().checkValid(level, 1)) << raw;
+    traceAt(level, blockOf("beyond the table"));
+  }
+  EXPECT_TRUE(lines().empty());
+  // The top of the table is a level like any other.
+  const int top = 7;
+  _ETraceLevel level;
+  std::memcpy(&level, &top, sizeof level);
+  EXPECT_TRUE(client().checkValid(level, 1));
+  traceAt(level, blockOf("top"));
+  const std::vector<std::string> written = lines();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(parseRecord(written[0]).value().level, 7);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #ifndef PRIDC_TESTS_CONVERTER_FIXTURE_H_
 #define PRIDC_TESTS_CONVERTER_FIXTURE_H_
 
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include "ProductResourceIDConvert.h"
@@ -27,5 +29,15 @@ class ConverterTest : public ::testing::Test {
     return *converter;
   }
 };
+
+// A converter outside the singleton, made with the public copy constructor.
+// Its destructor is private, so it lives in static storage and is never
+// destroyed; a later call builds over it.
+inline vORNsac::ProductResourceIDConvert& copyOf(
+    const vORNsac::ProductResourceIDConvert& original) {
+  alignas(vORNsac::ProductResourceIDConvert) static unsigned char
+      storage[sizeof(vORNsac::ProductResourceIDConvert)];
+  return *new (storage) vORNsac::ProductResourceIDConvert(original);
+}
 
 #endif  // PRIDC_TESTS_CONVERTER_FIXTURE_H_

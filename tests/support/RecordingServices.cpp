@@ -4,8 +4,10 @@
 #include <cwchar>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <ace/Message_Block.h>
 
@@ -14,6 +16,11 @@
 
 namespace recording {
 namespace {
+
+struct Lookup {
+  int code;
+  std::optional<std::string> written;
+};
 
 struct State {
   std::mutex mutex;
@@ -24,7 +31,8 @@ struct State {
   int setBodyCalls = 0;
   bool throwFromSetBody = false;
   bool throwFromTrace = false;
-  std::map<std::string, std::string> settings;
+  std::string throwingFunctionTrace;
+  std::map<std::string, Lookup> settings;
   std::vector<std::string> lookups;
   int lookupsUntilThrow = 0;
 };
@@ -83,6 +91,7 @@ void reset() {
   s.setBodyCalls = 0;
   s.throwFromSetBody = false;
   s.throwFromTrace = false;
+  s.throwingFunctionTrace.clear();
   s.settings.clear();
   s.lookups.clear();
   s.lookupsUntilThrow = 0;
@@ -134,9 +143,20 @@ void throwFromTrace(bool on) {
   state().throwFromTrace = on;
 }
 
+void throwFromFunctionTrace(const std::string& label) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().throwingFunctionTrace = label;
+}
+
 void setSetting(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().settings[key] = value;
+  state().settings[key] = Lookup{0, value};
+}
+
+void setLookup(const std::string& key, int code, const char* written) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().settings[key] =
+      Lookup{code, written != nullptr ? std::optional<std::string>(written) : std::nullopt};
 }
 
 std::vector<std::string> lookups() {
@@ -237,6 +257,9 @@ FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
     : m_module(module), m_label(label) {
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.throwingFunctionTrace.empty() && s.throwingFunctionTrace == m_label) {
+    throw std::runtime_error("recording double: function trace fails");
+  }
   s.records.push_back(recording::enter(m_label, m_module));
 }
 
@@ -269,8 +292,8 @@ int Setting::getParamValue(const std::string& key, std::string& value) {
   }
   const auto found = s.settings.find(key);
   if (found == s.settings.end()) return recording::kAbsentCode;
-  value = found->second;
-  return 0;
+  if (found->second.written) value = *found->second.written;
+  return found->second.code;
 }
 
 }  // namespace vORNSetting

@@ -55,11 +55,17 @@ RECORDING_API int checkValidCalls();
 RECORDING_API int setBodyCalls();
 RECORDING_API void throwFromSetBody(bool on);
 RECORDING_API void throwFromTrace(bool on);
+// The function trace labelled `label` throws when it is constructed (and
+// records nothing); the empty label disables it.
+RECORDING_API void throwFromFunctionTrace(const std::string& label);
 
 // Settings service. A key that is set is found (code 0); any other key
 // returns kAbsentCode and leaves the value untouched.
 constexpr int kAbsentCode = 7;
 RECORDING_API void setSetting(const std::string& key, const std::string& value);
+// The lookup of `key` returns `code` and writes `written` into the value, or
+// leaves the value untouched when `written` is null, whatever the code.
+RECORDING_API void setLookup(const std::string& key, int code, const char* written = nullptr);
 RECORDING_API std::vector<std::string> lookups();  // keys asked, in order
 RECORDING_API void throwOnLookup(int n);           // the n-th lookup from now throws; 0 disables
 

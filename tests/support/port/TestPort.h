@@ -80,6 +80,11 @@ std::string fullDevicePath();
 // file that `action` opened took its place.
 bool staysClosedDuring(int fd, const std::function<void()>& action);
 
+// Whether the file at `path` is open: some descriptor of this process refers
+// to it (Linux), or some handle keeps it from being opened without sharing
+// (Windows).
+bool fileIsOpen(const std::string& path);
+
 }  // namespace test_port
 
 #endif  // PRIDC_TESTS_SUPPORT_PORT_TEST_PORT_H_

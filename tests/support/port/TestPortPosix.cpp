@@ -1,5 +1,6 @@
 // The tests' system calls on Linux.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -127,6 +128,25 @@ bool staysClosedDuring(int fd, const std::function<void()>& action) {
   ::dup2(saved, fd);
   ::close(saved);
   return closed;
+}
+
+bool fileIsOpen(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return false;
+  DIR* descriptors = ::opendir("/proc/self/fd");
+  if (descriptors == nullptr)
+    throw std::system_error(errno, std::generic_category(), "/proc/self/fd");
+  bool open = false;
+  while (const dirent* entry = ::readdir(descriptors)) {
+    struct stat target {};
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    if (entry->d_name[0] != '.' && ::stat(link.c_str(), &target) == 0 &&
+        target.st_dev == file.st_dev && target.st_ino == file.st_ino) {
+      open = true;
+    }
+  }
+  ::closedir(descriptors);
+  return open;
 }
 
 }  // namespace test_port

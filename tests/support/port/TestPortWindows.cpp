@@ -171,4 +171,13 @@ bool staysClosedDuring(int fd, const std::function<void()>& action) {
   return closed;
 }
 
+bool fileIsOpen(const std::string& path) {
+  // Opening without sharing fails while any other handle is open on the file.
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(file);
+  return false;
+}
+
 }  // namespace test_port
