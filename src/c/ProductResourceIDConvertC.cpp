@@ -116,11 +116,14 @@ using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::st
 
 int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId, const TextOut& out) {
   if (!out.valid()) return PRIDC_E_ARGUMENT;
-  return withConverter([&](ProductResourceIDConvert& instance) {
+  const int status = withConverter([&](ProductResourceIDConvert& instance) {
     std::string dn;
     conversion(instance, deviceId, dn);
     return out.write(dn);
   });
+  // No conversion fails, but creating the converter may.
+  if (status != PRIDC_OK && status != PRIDC_E_BUFFER) out.clear();
+  return status;
 }
 
 int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength, std::uint32_t* deviceId) {
