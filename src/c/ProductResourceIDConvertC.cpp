@@ -97,7 +97,8 @@ struct TextOut {
 void writeMessage(std::string_view text, char* message, std::size_t size) {
   if (message == nullptr || size == 0) return;
   const std::size_t kept = std::min(text.size(), size - 1);
-  std::memcpy(message, text.data(), kept);
+  // The empty text's data() may be null, which memcpy may not be given.
+  if (kept > 0) std::memcpy(message, text.data(), kept);
   message[kept] = '\0';
 }
 
