@@ -26,8 +26,9 @@ int check_bytes(const char* actual, size_t length, const char* expected, size_t 
 #define CHECK_BYTES(actual, length, expected, expected_length) \
   check_bytes(actual, length, expected, expected_length, #actual, __FILE__, __LINE__)
 /* A NUL-terminated text. */
-#define CHECK_TEXT(actual, expected) \
-  check_bytes(actual, check_strlen(actual), expected, check_strlen(expected), #actual, __FILE__, __LINE__)
+#define CHECK_TEXT(actual, expected)                                                             \
+  check_bytes(actual, check_strlen(actual), expected, check_strlen(expected), #actual, __FILE__, \
+              __LINE__)
 
 size_t check_strlen(const char* text);
 

@@ -21,7 +21,7 @@
 /* --- the library ------------------------------------------------------------- */
 
 static void library(void) {
-  static const int statuses[] = {PRIDC_OK,        PRIDC_E_CONVERSION, PRIDC_E_BUFFER,
+  static const int statuses[] = {PRIDC_OK,         PRIDC_E_CONVERSION, PRIDC_E_BUFFER,
                                  PRIDC_E_ARGUMENT, PRIDC_E_MEMORY,     PRIDC_E_SETTINGS,
                                  PRIDC_E_INTERNAL};
   static const int unknown[] = {1, -7, INT_MIN, INT_MAX};
@@ -41,7 +41,8 @@ static void library(void) {
     for (j = 0; j < i; ++j) CHECK(strcmp(text, pridc_strerror(statuses[j])) != 0);
   }
   for (i = 0; i < ARRAY_SIZE(unknown); ++i) {
-    CHECK(pridc_strerror(unknown[i]) != NULL && strcmp(pridc_strerror(unknown[i]), unknown_text) == 0);
+    CHECK(pridc_strerror(unknown[i]) != NULL &&
+          strcmp(pridc_strerror(unknown[i]), unknown_text) == 0);
   }
 }
 
@@ -249,22 +250,23 @@ static void dn_to_dn(void) {
 
 /* The parameters of a converter that no settings were loaded for. */
 static void default_parameters(void) {
-  const struct text_call separator = {"pridc_dn_separator", call_dn_separator, 0, NULL, 0, NULL,
-                                      0, 0};
+  const struct text_call separator = {
+      "pridc_dn_separator", call_dn_separator, 0, NULL, 0, NULL, 0, 0};
   const struct text_call local_nm = {"pridc_local_nm", call_local_nm, 0, NULL, 0, NULL, 0, 0};
   check_text_out(&separator, TEXT(","));
   check_text_out(&local_nm, TEXT("OS=1"));
 }
 
-/* --- batches ----------------------------------------------------------------------------------- */
+/* --- batches -----------------------------------------------------------------------------------
+ */
 
 static void devids_to_dns(void) {
   static const uint32_t ids[] = {42, 1, 0xFFFFFFFFu, 0xA00000};
   static const uint32_t longest[] = {0x80000000u, 0x80000000u, 0x80000000u};
-  struct text_call fdns = {"pridc_devids_to_fdns", call_devids_to_fdns, 0, ids, ARRAY_SIZE(ids),
-                           NULL, 0, '\n'};
-  struct text_call resdns = {"pridc_devids_to_resdns", call_devids_to_resdns, 0, ids,
-                             ARRAY_SIZE(ids), NULL, 0, '\n'};
+  struct text_call fdns = {
+      "pridc_devids_to_fdns", call_devids_to_fdns, 0, ids, ARRAY_SIZE(ids), NULL, 0, '\n'};
+  struct text_call resdns = {
+      "pridc_devids_to_resdns", call_devids_to_resdns, 0, ids, ARRAY_SIZE(ids), NULL, 0, '\n'};
   char buffer[ARRAY_SIZE(longest) * (PRIDC_DEVID_DN_MAX + 1)];
   size_t length = 999;
 
@@ -284,9 +286,9 @@ static void devids_to_dns(void) {
 
   /* The size the header promises is enough for the longest DNs. */
   check_case("longest DNs");
-  CHECK_STATUS(pridc_devids_to_fdns(longest, ARRAY_SIZE(longest), ',', buffer, sizeof buffer,
-                                    &length),
-               PRIDC_OK);
+  CHECK_STATUS(
+      pridc_devids_to_fdns(longest, ARRAY_SIZE(longest), ',', buffer, sizeof buffer, &length),
+      PRIDC_OK);
   CHECK_TEXT(buffer, "NE=-2147483648,NE=-2147483648,NE=-2147483648");
 
   check_case("no array for a count");
@@ -298,8 +300,7 @@ static void devids_to_dns(void) {
                PRIDC_E_ARGUMENT);
 }
 
-typedef int (*dns_to_devids_function)(const char*, size_t, char, uint32_t*, int*, size_t,
-                                      size_t*);
+typedef int (*dns_to_devids_function)(const char*, size_t, char, uint32_t*, int*, size_t, size_t*);
 typedef int (*dn_to_devid_function)(const char*, size_t, uint32_t*);
 
 #define MAX_BATCH 6
@@ -359,9 +360,10 @@ static void dns_to_devids(void) {
       CHECK_EQ(first_failed, cases[i].first_failed);
       /* Each DN converts as it does alone; a refused batch writes nothing. */
       for (k = 0; k < cases[i].count && converts; ++k) {
-        const char* const end = memchr(dn, cases[i].delimiter,
-                                       (size_t)(cases[i].dns + cases[i].length - dn));
-        const size_t length = end != NULL ? (size_t)(end - dn) : (size_t)(cases[i].dns + cases[i].length - dn);
+        const char* const end =
+            memchr(dn, cases[i].delimiter, (size_t)(cases[i].dns + cases[i].length - dn));
+        const size_t length =
+            end != NULL ? (size_t)(end - dn) : (size_t)(cases[i].dns + cases[i].length - dn);
         CHECK_EQ(statuses[k], functions[f].single(dn, length, &ids_alone[k]));
         CHECK_EQ(ids[k], ids_alone[k]);
         dn += length + 1;

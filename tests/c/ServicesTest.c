@@ -106,11 +106,11 @@ static void settings(void) {
    lock; `inside` catches a call that overlaps another. */
 struct capture {
   long records;
-  long well_formed;    /* no line end, level 5, module 1, the thread's id */
-  long on_its_thread;  /* tagged with a thread's DN and from that thread */
+  long well_formed;   /* no line end, level 5, module 1, the thread's id */
+  long on_its_thread; /* tagged with a thread's DN and from that thread */
   long tagged[MAX_THREADS];
   long overlapping;
-  long with_tag;       /* holding `tag` */
+  long with_tag; /* holding `tag` */
   const char* tag;
   long thread_ids[MAX_THREADS];
   int inside;
@@ -171,7 +171,7 @@ static void trace(void) {
   static const struct {
     int level;
     int status;
-  } levels[] = {{0, PRIDC_OK},  {1, PRIDC_OK},         {5, PRIDC_OK},
+  } levels[] = {{0, PRIDC_OK},          {1, PRIDC_OK},         {5, PRIDC_OK},
                 {-1, PRIDC_E_ARGUMENT}, {6, PRIDC_E_ARGUMENT}, {INT_MIN, PRIDC_E_ARGUMENT}};
   static struct capture capture;
   struct worker workers[MAX_THREADS];

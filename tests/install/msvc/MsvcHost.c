@@ -137,9 +137,9 @@ void __stdcall host_main(void) {
 
   /* A buffer too small: the length needed and the empty string. */
   text[0] = 'x';
-  check(pridc_devid_to_fdn(42, text, 5, &length) == PRIDC_E_BUFFER && length == 5 &&
-            text[0] == '\0',
-        "a buffer one byte short");
+  check(
+      pridc_devid_to_fdn(42, text, 5, &length) == PRIDC_E_BUFFER && length == 5 && text[0] == '\0',
+      "a buffer one byte short");
 
   /* Batches. */
   check(pridc_devids_to_fdns(ids, 3, ',', text, sizeof text, &length) == PRIDC_OK &&
