@@ -24,7 +24,9 @@ case $(LC_ALL=C readelf -h "$library" | sed -n 's/^ *Machine: *//p') in
   *) arch=$(uname -m) ;;
 esac
 baseline=$baselines/libProductResourceIDConvertC.$arch.abi
-LC_ALL=C readelf -S "$library" | grep -q '\.debug_info' ||
+# grep reads to the end: with -q, readelf could die of SIGPIPE, and pipefail
+# would take that for no debug information.
+LC_ALL=C readelf -S "$library" | grep '\.debug_info' >/dev/null ||
   skip "$library has no debug information (build type with -g needed)"
 
 case $mode in
