@@ -133,9 +133,10 @@ static void check_text_out(const struct text_call* call, const char* expected,
   CHECK_BYTES(buffer, expected_length, expected, expected_length);
   CHECK_EQ(buffer[expected_length], '\0');
 
-  /* A size with no buffer is refused, and nothing is written. */
+  /* A size with no buffer is refused, with the length of the empty text. */
   length = 999;
   CHECK_STATUS(call->call(call, NULL, 8, &length), PRIDC_E_ARGUMENT);
+  CHECK_EQ(length, 0);
   check_case(NULL);
 }
 

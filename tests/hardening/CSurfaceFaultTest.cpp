@@ -131,12 +131,15 @@ TEST_F(CSurfaceFaultTest, EachAllocationOfACallIsAMemoryError) {
        [&batch] {
          std::uint32_t ids[2] = {99, 99};
          int statuses[2] = {99, 99};
+         std::size_t firstFailed = 99;
          const int status =
-             pridc_fdns_to_devids(batch.data(), batch.size(), '\n', ids, statuses, 2, nullptr);
+             pridc_fdns_to_devids(batch.data(), batch.size(), '\n', ids, statuses, 2, &firstFailed);
+         // A batch that fails as a whole has no result for any DN.
          for (int i = 0; i < 2; ++i) {
-           EXPECT_TRUE(statuses[i] == PRIDC_OK || statuses[i] == PRIDC_E_CONVERSION);
-           EXPECT_EQ(ids[i], statuses[i] == PRIDC_OK ? 42u : 0u);
+           EXPECT_EQ(statuses[i], status);
+           EXPECT_EQ(ids[i], status == PRIDC_OK ? 42u : 0u);
          }
+         EXPECT_EQ(firstFailed, status == PRIDC_OK ? 2u : 0u);
          return status;
        }},
       {"pridc_load_settings",
