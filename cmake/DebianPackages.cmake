@@ -1,6 +1,6 @@
 # The Debian packages, one a component, from one `cpack -G DEB`:
 #
-#   libproductresourceidconvert1     runtime      both shared libraries
+#   libproductresourceidconvert1     runtime      the shared libraries
 #   libproductresourceidconvert-dev  development  headers, .so links, CMake
 #                                                 and pkg-config files
 #   ridconv                          ridconv      the command, its manual page
@@ -135,9 +135,10 @@ names of a managed object: the resource DN, the FDN and the 32-bit device
 ID. It also hands out the DN separator and the DN of the local NM, read once
 from the server's settings service.
 
-This package contains the shared libraries: the converter, and the default
+This package contains the shared libraries: the converter, the default
 trace and settings services (an XML settings file) for hosts that bring no
-services of their own.")
+services of their own, and the C surface over both, for hosts written in C
+or in other languages.")
 
 set(CPACK_COMPONENT_DEVELOPMENT_DISPLAY_NAME "Development files")
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
@@ -154,10 +155,11 @@ adapter layer of a network-management server converts between the three
 names of a managed object: the resource DN, the FDN and the 32-bit device
 ID.
 
-This package contains what a host is built with: the headers, the
-unversioned library links, the CMake package (find_package with the targets
-ProductResourceIDConvert::converter and ProductResourceIDConvert::platform)
-and the pkg-config file.")
+This package contains what a host is built with: the headers (the C++ class
+and the C surface), the unversioned library links, the CMake package
+(find_package with the targets ProductResourceIDConvert::converter,
+ProductResourceIDConvert::platform and ProductResourceIDConvert::c) and the
+pkg-config files.")
 
 set(CPACK_COMPONENT_RIDCONV_DISPLAY_NAME "ridconv")
 set(CPACK_COMPONENT_RIDCONV_DEPENDS runtime)

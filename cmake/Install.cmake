@@ -34,6 +34,15 @@ install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform Produc
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
+# Windows: beside MinGW's import library of the C library, the one for MSVC
+# hosts and the .def both were made from.
+get_target_property(pridc_msvc_import_library ProductResourceIDConvertC PRIDC_MSVC_IMPORT_LIBRARY)
+if(pridc_msvc_import_library)
+  install(FILES ${pridc_msvc_import_library} src/c/ProductResourceIDConvertC.def
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT development)
+endif()
+
 # TraceFormat.h stays behind: it is the default trace service's own.
 install(FILES
     include/ProductResourceIDConvert.h

@@ -34,7 +34,9 @@
  *   the length.
  * - A value that does not convert gives PRIDC_E_CONVERSION with the empty
  *   string (length 0) or a device ID of 0, as the C++ class leaves them, and
- *   the converter's trace records say why.
+ *   the converter's trace records say why. The other failures leave the
+ *   outputs the same way (but for PRIDC_E_BUFFER, above, and a batch refused
+ *   with PRIDC_E_ARGUMENT, which writes nothing).
  * - Device IDs are unsigned 32-bit numbers. A DN gives the number after the
  *   first '=' of its first non-empty component, which may be written signed
  *   ("NE=-1" gives 4294967295); a device ID's DN writes the number as a
@@ -86,7 +88,8 @@ extern "C" {
 #define PRIDC_E_CONVERSION (-1)
 /* The result and its NUL do not fit in the buffer. */
 #define PRIDC_E_BUFFER (-2)
-/* A NULL where text or a result is needed, or an argument out of range. */
+/* A NULL where text or a result is needed, a batch count that disagrees with
+   its text, or a trace level out of range. */
 #define PRIDC_E_ARGUMENT (-3)
 /* Memory ran out. */
 #define PRIDC_E_MEMORY (-4)
@@ -164,7 +167,9 @@ PRIDC_C_API int PRIDC_CALL pridc_devids_to_resdns(const uint32_t* device_ids, si
    Returns PRIDC_OK when every DN converted, PRIDC_E_CONVERSION when any
    failed; *first_failed (when not NULL) is then the index of the first that
    failed, and `count` when none did. Returns PRIDC_E_ARGUMENT, converting
-   nothing, when the text holds another number of DNs than `count`.
+   nothing, when the text holds another number of DNs than `count`. When the
+   call fails as a whole (PRIDC_E_MEMORY, PRIDC_E_INTERNAL), every ID is 0,
+   every status that status, and *first_failed 0.
    A DN that holds the delimiter byte cannot be passed this way: choose a
    byte that no DN of the batch holds, or convert such a DN alone.
    REQUIRES: device_ids is not NULL when count > 0. */

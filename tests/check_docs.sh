@@ -5,7 +5,7 @@
 # - every scripts/NAME named is an executable script, and a VAR=value given
 #   before one is a variable that script reads;
 # - every cmake -DNAME and PRIDC_NAME is an option or cache variable of the
-#   build;
+#   build, or a macro of the C header (PRIDC_OK, PRIDC_CALL, ...);
 # - every ctest -L LABEL and -R NAME selects tests of this build;
 # - every ridconv option listed is one ridconv --help lists, and the example
 #   tables and the batch example print what the docs say they print.
@@ -68,8 +68,9 @@ done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@
 
 # --- build options -----------------------------------------------------------
 
-declared=$(cat CMakeLists.txt cmake/*.cmake |
-  sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p' | sort -u)
+declared=$({ cat CMakeLists.txt cmake/*.cmake |
+  sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
+  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvertC.h; } | sort -u)
 while read -r name; do
   [[ $name == CMAKE_* ]] && continue
   grep -qx "$name" <<<"$declared" || fail "names the build option $name, which the build does not have"

@@ -74,7 +74,8 @@ struct TextOut {
 
   bool valid() const { return buffer != nullptr || size == 0; }
 
-  // Leaves the empty text, as after a failure.
+  // Leaves the empty text, as after a failure; only the length when there
+  // is no buffer to write.
   void clear() const {
     if (length != nullptr) *length = 0;
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
@@ -97,7 +98,8 @@ struct TextOut {
 void writeMessage(std::string_view text, char* message, std::size_t size) {
   if (message == nullptr || size == 0) return;
   const std::size_t kept = std::min(text.size(), size - 1);
-  std::memcpy(message, text.data(), kept);
+  // The empty text's data() may be null, which memcpy may not be given.
+  if (kept > 0) std::memcpy(message, text.data(), kept);
   message[kept] = '\0';
 }
 
@@ -115,12 +117,18 @@ int devIdToFdn(ProductResourceIDConvert& instance, unsigned int devId, std::stri
 using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::string&);
 
 int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId, const TextOut& out) {
-  if (!out.valid()) return PRIDC_E_ARGUMENT;
-  return withConverter([&](ProductResourceIDConvert& instance) {
+  if (!out.valid()) {
+    out.clear();
+    return PRIDC_E_ARGUMENT;
+  }
+  const int status = withConverter([&](ProductResourceIDConvert& instance) {
     std::string dn;
     conversion(instance, deviceId, dn);
     return out.write(dn);
   });
+  // No conversion fails, but creating the converter may.
+  if (status != PRIDC_OK && status != PRIDC_E_BUFFER) out.clear();
+  return status;
 }
 
 int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength, std::uint32_t* deviceId) {
@@ -138,7 +146,7 @@ int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength, std::u
 
 int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength, const TextOut& out) {
   if (!out.valid() || !isText(dn, dnLength)) {
-    if (out.valid()) out.clear();
+    out.clear();
     return PRIDC_E_ARGUMENT;
   }
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
@@ -152,7 +160,10 @@ int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength, const TextOu
 }
 
 int parameter(std::string (ProductResourceIDConvert::*getter)() const, const TextOut& out) {
-  if (!out.valid()) return PRIDC_E_ARGUMENT;
+  if (!out.valid()) {
+    out.clear();
+    return PRIDC_E_ARGUMENT;
+  }
   const int status = withConverter(
       [&](ProductResourceIDConvert& instance) { return out.write((instance.*getter)()); });
   if (status != PRIDC_OK && status != PRIDC_E_BUFFER) out.clear();
@@ -162,7 +173,7 @@ int parameter(std::string (ProductResourceIDConvert::*getter)() const, const Tex
 int devIdsToDns(DevIdConversion conversion, const std::uint32_t* deviceIds, std::size_t count,
                 char delimiter, const TextOut& out) {
   if (!out.valid() || (deviceIds == nullptr && count > 0)) {
-    if (out.valid()) out.clear();
+    out.clear();
     return PRIDC_E_ARGUMENT;
   }
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
@@ -206,7 +217,7 @@ int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength, ch
   std::fill(deviceIds, deviceIds + count, 0u);
   if (statuses != nullptr) std::fill(statuses, statuses + count, PRIDC_E_CONVERSION);
 
-  return withConverter([&](ProductResourceIDConvert& instance) {
+  const int status = withConverter([&](ProductResourceIDConvert& instance) {
     bool allConverted = true;
     std::string dn;  // reused, so a batch of short DNs allocates nothing
     std::string_view rest = text;
@@ -225,6 +236,13 @@ int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength, ch
     }
     return allConverted ? PRIDC_OK : PRIDC_E_CONVERSION;
   });
+  // Failed as a whole (memory, the converter): no DN has a result.
+  if (status != PRIDC_OK && status != PRIDC_E_CONVERSION) {
+    std::fill(deviceIds, deviceIds + count, 0u);
+    if (statuses != nullptr) std::fill(statuses, statuses + count, status);
+    if (firstFailed != nullptr) *firstFailed = 0;
+  }
+  return status;
 }
 
 int configured(bool (*configure)(const std::string&, std::string&), const char* path, char* message,

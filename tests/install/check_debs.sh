@@ -72,13 +72,17 @@ case $mode in
     lacks() { ! has "$@" || fail "$1 holds usr/$2"; }
     holds "$runtime" 'lib/([^ ]*/)?libProductResourceIDConvert\.so\.[0-9.]+'
     holds "$runtime" 'lib/([^ ]*/)?libProductResourceIDConvertPlatform\.so\.[0-9.]+'
+    holds "$runtime" 'lib/([^ ]*/)?libProductResourceIDConvertC\.so\.[0-9.]+'
     lacks "$runtime" 'lib/([^ ]*/)?[^/ ]*\.so'
     lacks "$runtime" 'include/[^ ]*'
     holds "$dev" 'lib/([^ ]*/)?libProductResourceIDConvert\.so'
     holds "$dev" 'lib/([^ ]*/)?libProductResourceIDConvertPlatform\.so'
+    holds "$dev" 'lib/([^ ]*/)?libProductResourceIDConvertC\.so'
     holds "$dev" 'include/ProductResourceIDConvert/ProductResourceIDConvert\.h'
+    holds "$dev" 'include/ProductResourceIDConvert/ProductResourceIDConvertC\.h'
     holds "$dev" 'lib/([^ ]*/)?cmake/ProductResourceIDConvert/ProductResourceIDConvertConfig\.cmake'
     holds "$dev" 'lib/([^ ]*/)?pkgconfig/ProductResourceIDConvert\.pc'
+    holds "$dev" 'lib/([^ ]*/)?pkgconfig/ProductResourceIDConvertC\.pc'
     lacks "$dev" 'lib/([^ ]*/)?[^/ ]*\.so\.[0-9.]+'
     holds "$tool" 'bin/ridconv'
     holds "$tool" 'share/man/man1/ridconv\.1\.gz'
@@ -90,7 +94,7 @@ case $mode in
     [[ -z $duplicates ]] || fail "files in more than one package: $duplicates"
 
     # The run-time package is named after the converter's SONAME, and its
-    # shlibs file maps both libraries' SONAMEs to it.
+    # shlibs file maps every library's SONAME to it.
     root=$out/root
     dpkg-deb -x "${deb_of[$runtime]}" "$root"
     shlibs=$(dpkg-deb --ctrl-tarfile "${deb_of[$runtime]}" | tar -xO ./shlibs) || fail "$runtime: no shlibs file"

@@ -2,15 +2,16 @@
 # Installs the build into a temporary prefix of its own and uses the
 # installed tree the way a host does, with nothing of the source or build
 # tree in sight:
-#   check_install.sh find_package <build dir> <config> <c++ compiler> <cmake generator>
-#       builds the consumer project with find_package and runs both hosts
-#   check_install.sh pkg-config <build dir> <config> <c++ compiler>
-#       builds the default-services host from pkg-config's flags and runs it
+#   check_install.sh find_package <build dir> <config> <c++ compiler> <cmake generator> <c compiler>
+#       builds the consumer project with find_package and runs its hosts
+#   check_install.sh pkg-config <build dir> <config> <c++ compiler> <c compiler>
+#       builds the default-services host and the C host from pkg-config's
+#       flags and runs them
 #   check_install.sh ridconv <build dir> <config>
 #       runs the installed ridconv and looks for its manual page and its
 #       bash completion
-# HOST_CXXFLAGS and HOST_LDFLAGS, when set, go on the hosts' compile and link
-# lines.
+# HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
+# on the hosts' compile and link lines.
 # With PRIDC_DEBS=<dir>, the tree is not installed with cmake but extracted
 # from the Debian packages in <dir> (all of them, into one scratch root, as
 # dpkg would unpack them), and the prefix is that root's /usr.
@@ -41,7 +42,10 @@ step() {
   fi
 }
 
-# Both hosts print the FDN of device 42 and the separator their settings gave.
+# The hosts print the FDN of device 42 and the separator their settings gave.
+# The C host reads its settings from this file.
+settings=$scratch/settings.xml
+echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$settings"
 expect_host_output() {
   local output
   output=$("$@") || fail "$1 exited with $?"
@@ -66,9 +70,11 @@ case $mode in
   find_package)
     cxx=$4
     generator=$5
+    cc=$6
     step cmake -S "$here/consumer" -B "$scratch/build" -G "$generator" \
-      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_C_FLAGS="${HOST_CFLAGS:-}" \
+      -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
     # Another copy of the package (an installed .deb, say) must not stand in.
     package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/build/CMakeCache.txt")
     [[ $package_dir == "$prefix"/* ]] || fail "found the package in $package_dir"
@@ -76,6 +82,7 @@ case $mode in
     # The imported targets give the hosts a run path to the prefix.
     expect_host_output "$scratch/build/default_services_host"
     expect_host_output "$scratch/build/own_services_host"
+    expect_host_output "$scratch/build/c_host" "$settings"
     ;;
   pkg-config)
     cxx=$4
@@ -87,6 +94,14 @@ case $mode in
       "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags ${HOST_LDFLAGS:-}
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvert) \
       expect_host_output "$scratch/host"
+    # The C host: a C99 compiler and the C library's own pkg-config file.
+    cc=$5
+    flags=$(pkg-config --cflags --libs ProductResourceIDConvertC) || fail "pkg-config failed"
+    # shellcheck disable=SC2086
+    step "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror ${HOST_CFLAGS:-} \
+      "$here/consumer/CHost.c" -o "$scratch/c_host" $flags ${HOST_LDFLAGS:-}
+    LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvertC) \
+      expect_host_output "$scratch/c_host" "$settings"
     ;;
   ridconv)
     [[ -x $prefix/bin/ridconv ]] || fail "no bin/ridconv under the prefix"

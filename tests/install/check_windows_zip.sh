@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Packs the Windows build with `cpack -G ZIP` into a scratch folder and checks
-# that the archive holds what a host needs: the two DLLs and their import
-# libraries, the headers, the CMake package, ridconv.exe and the run-time
-# DLLs (MinGW's C++ run-time, ACE) that Windows does not have. Then builds
-# a host against the unpacked archive, as a Windows server team would, and
-# runs it under wine with the archive's bin folder on its PATH.
+# that the archive holds what a host needs: the DLLs and their import
+# libraries (the C library's also for MSVC, with its .def), the headers, the
+# CMake package, ridconv.exe and the run-time DLLs (MinGW's C++ run-time,
+# ACE) that Windows does not have. Then builds the MinGW hosts against the
+# unpacked archive, as a Windows server team would, and runs them under wine
+# with the archive's bin folder on their PATH; and builds a host for the
+# MSVC target with LLVM's clang-cl and lld-link, with no C run-time, against
+# the MSVC import library, and runs it with nothing but the archive's DLLs.
 #   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
+# The MSVC host's tools come from the environment: CLANG_CL, LLD_LINK,
+# LLVM_NM and KERNEL32_LIBRARY (mingw-w64's import library of kernel32).
 set -euo pipefail
 build=$1
 version=$2
@@ -24,6 +29,7 @@ contents=$(unzip -Z1 "$archive" | sed 's|^[^/]*/||')
 for entry in \
   bin/libProductResourceIDConvert.dll \
   bin/libProductResourceIDConvertPlatform.dll \
+  bin/libProductResourceIDConvertC.dll \
   bin/ridconv.exe \
   bin/libACE.dll \
   bin/libstdc++-6.dll \
@@ -31,7 +37,12 @@ for entry in \
   bin/libwinpthread-1.dll \
   lib/libProductResourceIDConvert.dll.a \
   lib/libProductResourceIDConvertPlatform.dll.a \
+  lib/libProductResourceIDConvertC.dll.a \
+  lib/ProductResourceIDConvertC.lib \
+  lib/ProductResourceIDConvertC.def \
+  lib/pkgconfig/ProductResourceIDConvertC.pc \
   include/ProductResourceIDConvert/ProductResourceIDConvert.h \
+  include/ProductResourceIDConvert/ProductResourceIDConvertC.h \
   include/ProductResourceIDConvert/TraceClient.h \
   include/ProductResourceIDConvert/Setting.h \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertConfig.cmake \
@@ -52,7 +63,51 @@ package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/host/C
 # The build's wine prefix, and only the archive's DLLs (and ACE's) to load.
 export WINEPREFIX=$build/wine-prefix
 export WINEPATH="Z:${unpacked//\//\\}\\bin"
-output=$("$here/../../cmake/wine-run" "$scratch/host/default_services_host.exe" | tr -d '\r') ||
-  fail "the host exited with $?"
-[[ $output == "NE=42 separator=;" ]] || fail "the host printed '$output'"
+# The C host loads the settings the C++ host has built in.
+echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$scratch/settings.xml"
+for host in default_services_host c_host; do
+  output=$("$here/../../cmake/wine-run" "$scratch/host/$host.exe" "Z:${scratch//\//\\}\\settings.xml" |
+    tr -d '\r') || fail "$host exited with $?"
+  [[ $output == "NE=42 separator=;" ]] || fail "$host printed '$output'"
+done
+
+# --- an MSVC host ----------------------------------------------------------
+
+for tool in CLANG_CL LLD_LINK LLVM_NM KERNEL32_LIBRARY; do
+  [[ -n ${!tool:-} && ${!tool} != *NOTFOUND ]] || fail "$tool is not set: the MSVC host cannot be built"
+done
+# MSVC's i386 linker looks for a __cdecl function as _name, and for its
+# import as __imp__name.
+symbols=$("$LLVM_NM" "$unpacked/lib/ProductResourceIDConvertC.lib")
+while read -r name; do
+  for symbol in "_$name" "__imp__$name"; do
+    grep -qE " $symbol\$" <<<"$symbols" || fail "ProductResourceIDConvertC.lib has no $symbol"
+  done
+done < <(awk '/^EXPORTS/ { on = 1; next } on { sub(/;.*/, ""); if (NF) print $1 }' \
+  "$unpacked/lib/ProductResourceIDConvertC.def")
+
+# stdcall by default (/Gz), so that a function the header left without
+# __cdecl would not link; no C run-time (/GS-, /nodefaultlib, an entry point
+# of its own); /X: no include path but the archive's and the compiler's own.
+msvc=$scratch/msvc
+mkdir -p "$msvc"
+"$CLANG_CL" --target=i686-pc-windows-msvc /nologo /c /X /Gz /GS- /O2 /W4 /WX \
+  /clang:-ffreestanding "-I$unpacked/include/ProductResourceIDConvert" "/Fo$msvc/MsvcHost.obj" \
+  -- "$here/msvc/MsvcHost.c" >"$msvc/build.log" 2>&1 &&
+  "$LLD_LINK" /nologo /subsystem:console /entry:host_main /nodefaultlib /safeseh:no \
+    "$msvc/MsvcHost.obj" "$unpacked/lib/ProductResourceIDConvertC.lib" "$KERNEL32_LIBRARY" \
+    "/out:$msvc/msvc_host.exe" >>"$msvc/build.log" 2>&1 ||
+  { cat "$msvc/build.log" >&2; fail "the MSVC host does not build against the archive"; }
+
+echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$msvc/msvc-settings.xml"
+echo '<vorn><eam>' >"$msvc/msvc-malformed.xml"
+# wine itself, not cmake/wine-run: no DLL of the build or of MinGW on the
+# path, only the archive's.
+status=0
+output=$(cd "$msvc" && WINEARCH=win32 WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES='mscoree,mshtml=' \
+  WINEPATH="Z:${unpacked//\//\\}\\bin" wine "$msvc/msvc_host.exe") || status=$?
+output=${output//$'\r'/}
+((status == 0)) || { echo "$output" >&2; fail "the MSVC host exited with $status"; }
+[[ $output == "msvc host: "*" checks, 0 failed" ]] || fail "the MSVC host printed '$output'"
+echo "$output"
 echo "check_windows_zip: ok"

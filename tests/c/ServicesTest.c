@@ -1,0 +1,265 @@
+/* The default services through the C surface, called from C: settings files
+   loaded and refused, and the trace's level, file, standard error and sink,
+   the sink also from several threads at once. Each group runs in a process
+   of its own (see CMakeLists.txt), in a folder of its own: the files they
+   write have relative names. */
+
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "Check.h"
+#include "ProductResourceIDConvertC.h"
+#include "port/TestThreads.h"
+
+#define ARRAY_SIZE(array) (sizeof(array) / sizeof((array)[0]))
+#define TEXT(literal) literal, sizeof(literal) - 1
+
+static int write_file(const char* path, const char* text) {
+  FILE* const file = fopen(path, "wb");
+  size_t written;
+  if (file == NULL) return 0;
+  written = fwrite(text, 1, strlen(text), file);
+  return fclose(file) == 0 && written == strlen(text);
+}
+
+/* The whole file in `buffer`, NUL-terminated; its length, or -1. */
+static long read_file(const char* path, char* buffer, size_t size) {
+  FILE* const file = fopen(path, "rb");
+  size_t length;
+  if (file == NULL) return -1;
+  length = fread(buffer, 1, size - 1, file);
+  buffer[length] = '\0';
+  fclose(file);
+  return (long)length;
+}
+
+static int contains(const char* text, const char* part) { return strstr(text, part) != NULL; }
+
+/* --- settings ------------------------------------------------------------------ */
+
+static const char kMalformed[] = "c_settings_malformed.xml";
+
+static void settings(void) {
+  char message[512];
+  char cut[10];
+  char value[16];
+
+  CHECK(write_file(kMalformed, "<vorn>\n<eam><dn_separator>;</eam>\n</vorn>\n"));
+  CHECK(write_file("c_settings.xml",
+                   "<vorn><eam><dn_separator>;</dn_separator>"
+                   "<dn_localne>OS=9</dn_localne></eam></vorn>\n"));
+  CHECK(write_file("c_settings_late.xml",
+                   "<vorn><eam><dn_separator>|</dn_separator></eam></vorn>\n"));
+  remove("c_settings_missing.xml");
+
+  check_case("no path");
+  strcpy(message, "stale");
+  CHECK_STATUS(pridc_load_settings(NULL, message, sizeof message), PRIDC_E_ARGUMENT);
+  CHECK_TEXT(message, "");
+
+  check_case("a file that does not exist");
+  CHECK_STATUS(pridc_load_settings("c_settings_missing.xml", message, sizeof message),
+               PRIDC_E_SETTINGS);
+  CHECK(contains(message, "c_settings_missing.xml"));
+
+  /* The message names the file and where in it the XML goes wrong. */
+  check_case("malformed XML");
+  CHECK_STATUS(pridc_load_settings(kMalformed, message, sizeof message), PRIDC_E_SETTINGS);
+  CHECK(contains(message, kMalformed));
+  CHECK(contains(message, "line 2"));
+  /* Cut to fit, with its NUL; or not asked for at all. */
+  CHECK_STATUS(pridc_load_settings(kMalformed, cut, sizeof cut), PRIDC_E_SETTINGS);
+  CHECK_BYTES(cut, strlen(cut), message, sizeof cut - 1);
+  CHECK_STATUS(pridc_load_settings(kMalformed, cut, 1), PRIDC_E_SETTINGS);
+  CHECK_TEXT(cut, "");
+  CHECK_STATUS(pridc_load_settings(kMalformed, NULL, 0), PRIDC_E_SETTINGS);
+
+  check_case("a good file");
+  strcpy(message, "stale");
+  CHECK_STATUS(pridc_load_settings("c_settings.xml", message, sizeof message), PRIDC_OK);
+  CHECK_TEXT(message, "");
+  /* A refused file keeps what was loaded before. */
+  CHECK_STATUS(pridc_load_settings(kMalformed, NULL, 0), PRIDC_E_SETTINGS);
+
+  /* The first use of the converter reads the parameters... */
+  check_case("parameters from the file");
+  CHECK_STATUS(pridc_dn_separator(value, sizeof value, NULL), PRIDC_OK);
+  CHECK_TEXT(value, ";");
+  CHECK_STATUS(pridc_local_nm(value, sizeof value, NULL), PRIDC_OK);
+  CHECK_TEXT(value, "OS=9");
+
+  /* ... once: settings loaded after it are loaded, but not read. */
+  check_case("settings after the first conversion");
+  CHECK_STATUS(pridc_load_settings("c_settings_late.xml", NULL, 0), PRIDC_OK);
+  CHECK_STATUS(pridc_dn_separator(value, sizeof value, NULL), PRIDC_OK);
+  CHECK_TEXT(value, ";");
+}
+
+/* --- trace ---------------------------------------------------------------------- */
+
+#define MAX_THREADS 4
+#define FAILURES_A_THREAD 25
+
+/* What the sink saw. The sink is never called concurrently, so it needs no
+   lock; `inside` catches a call that overlaps another. */
+struct capture {
+  long records;
+  long well_formed;   /* no line end, level 5, module 1, the thread's id */
+  long on_its_thread; /* tagged with a thread's DN and from that thread */
+  long tagged[MAX_THREADS];
+  long overlapping;
+  long with_tag; /* holding `tag` */
+  const char* tag;
+  long thread_ids[MAX_THREADS];
+  int inside;
+  char last[512];
+};
+
+static void PRIDC_CALL capture_record(void* context, const char* record, size_t length) {
+  struct capture* const capture = (struct capture*)context;
+  char id_field[32];
+  char text[512];
+  const size_t kept = length < sizeof text - 1 ? length : sizeof text - 1;
+  int thread;
+  if (capture->inside) ++capture->overlapping;
+  capture->inside = 1;
+
+  memcpy(text, record, kept);
+  text[kept] = '\0';
+  sprintf(id_field, " T%ld ", test_thread_id());
+  ++capture->records;
+  if (length > 0 && record[length - 1] != '\n' && kept == length && strlen(text) == length &&
+      contains(text, " L5 M1 ") && contains(text, id_field)) {
+    ++capture->well_formed;
+  }
+  if (capture->tag != NULL && contains(text, capture->tag)) ++capture->with_tag;
+  for (thread = 0; thread < MAX_THREADS; ++thread) {
+    char tag[32];
+    sprintf(tag, "thread-%d", thread);
+    if (!contains(text, tag)) continue;
+    ++capture->tagged[thread];
+    capture->on_its_thread += capture->thread_ids[thread] == test_thread_id();
+  }
+  memcpy(capture->last, text, kept + 1);
+  capture->inside = 0;
+}
+
+/* A DN that fails (it has no '='), and so is traced at level 5. */
+static void fail_conversion(const char* dn) {
+  uint32_t id;
+  CHECK_STATUS(pridc_fdn_to_devid(dn, strlen(dn), &id), PRIDC_E_CONVERSION);
+}
+
+struct worker {
+  int index;
+  struct capture* capture;
+};
+
+static void convert_failing_dns(void* arg) {
+  struct worker* const worker = (struct worker*)arg;
+  char dn[32];
+  uint32_t id;
+  int i;
+  worker->capture->thread_ids[worker->index] = test_thread_id();
+  sprintf(dn, "thread-%d", worker->index);
+  for (i = 0; i < FAILURES_A_THREAD; ++i) pridc_fdn_to_devid(dn, strlen(dn), &id);
+}
+
+static void trace(void) {
+  static const struct {
+    int level;
+    int status;
+  } levels[] = {{0, PRIDC_OK},          {1, PRIDC_OK},         {5, PRIDC_OK},
+                {-1, PRIDC_E_ARGUMENT}, {6, PRIDC_E_ARGUMENT}, {INT_MIN, PRIDC_E_ARGUMENT}};
+  static struct capture capture;
+  struct worker workers[MAX_THREADS];
+  void* args[MAX_THREADS];
+  char message[512];
+  char file[4096];
+  long records_a_failure;
+  long before;
+  size_t i;
+  int thread;
+
+  for (i = 0; i < ARRAY_SIZE(levels); ++i) {
+    check_case("trace level");
+    CHECK_STATUS(pridc_trace_level(levels[i].level), levels[i].status);
+  }
+
+  /* Records reach the sink whole, from the thread that traced. */
+  check_case("sink");
+  CHECK_STATUS(pridc_trace_to_sink(capture_record, &capture), PRIDC_OK);
+  CHECK_STATUS(pridc_trace_level(5), PRIDC_OK);
+  capture.tag = "x-sink";
+  fail_conversion("x-sink");
+  records_a_failure = capture.with_tag;
+  CHECK(records_a_failure >= 1);
+  CHECK_EQ(capture.well_formed, capture.records);
+
+  check_case("trace off");
+  CHECK_STATUS(pridc_trace_level(0), PRIDC_OK);
+  before = capture.records;
+  fail_conversion("x-off");
+  CHECK_EQ(capture.records, before);
+  CHECK_STATUS(pridc_trace_level(5), PRIDC_OK);
+
+  check_case("sink from several threads");
+  memset(&capture, 0, sizeof capture);
+  for (thread = 0; thread < MAX_THREADS; ++thread) {
+    workers[thread].index = thread;
+    workers[thread].capture = &capture;
+    args[thread] = &workers[thread];
+  }
+  CHECK_EQ(test_threads_run(convert_failing_dns, args, MAX_THREADS), 0);
+  for (thread = 0; thread < MAX_THREADS; ++thread) {
+    CHECK_EQ(capture.tagged[thread], FAILURES_A_THREAD * records_a_failure);
+  }
+  CHECK_EQ(capture.on_its_thread, MAX_THREADS * FAILURES_A_THREAD * records_a_failure);
+  CHECK_EQ(capture.well_formed, capture.records);
+  CHECK_EQ(capture.overlapping, 0);
+
+  /* A trace file that cannot be opened keeps the destination: the sink. */
+  check_case("a trace file that cannot be opened");
+  CHECK_STATUS(pridc_trace_to_file("c_no_such_folder/trace.log", message, sizeof message),
+               PRIDC_E_SETTINGS);
+  CHECK(contains(message, "c_no_such_folder"));
+  capture.tag = "x-kept";
+  fail_conversion("x-kept");
+  CHECK_EQ(capture.with_tag, records_a_failure);
+  check_case("no path");
+  CHECK_STATUS(pridc_trace_to_file(NULL, message, sizeof message), PRIDC_E_ARGUMENT);
+
+  /* A trace file gets the records as lines; the sink no longer does. */
+  check_case("a trace file");
+  remove("c_trace.log");
+  strcpy(message, "stale");
+  CHECK_STATUS(pridc_trace_to_file("c_trace.log", message, sizeof message), PRIDC_OK);
+  CHECK_TEXT(message, "");
+  before = capture.records;
+  fail_conversion("x-file");
+  CHECK_STATUS(pridc_trace_to_stderr(), PRIDC_OK);
+  CHECK_EQ(capture.records, before);
+  if (CHECK(read_file("c_trace.log", file, sizeof file) > 0)) {
+    CHECK(contains(file, " L5 M1 "));
+    CHECK(contains(file, "x-file"));
+    CHECK_EQ(file[strlen(file) - 1], '\n');
+  }
+
+  /* A sink of NULL is standard error again. */
+  check_case("no sink");
+  CHECK_STATUS(pridc_trace_to_sink(capture_record, &capture), PRIDC_OK);
+  CHECK_STATUS(pridc_trace_to_sink(NULL, &capture), PRIDC_OK);
+  before = capture.records;
+  fail_conversion("x-stderr");
+  CHECK_EQ(capture.records, before);
+  CHECK_STATUS(pridc_trace_level(0), PRIDC_OK);
+}
+
+static const struct check_group groups[] = {
+    {"settings", settings},
+    {"trace", trace},
+};
+
+int main(int argc, char** argv) { return check_main(argc, argv, groups, ARRAY_SIZE(groups)); }
