@@ -25,11 +25,6 @@ std::size_t offsetOf(const pugi::xml_node& node) {
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
 }
 
-std::string placeOf(std::string_view text, std::size_t offset) {
-  const TextPosition position = positionOf(text, offset);
-  return "line " + std::to_string(position.line) + ", column " + std::to_string(position.column);
-}
-
 // The first element, in the order of the text, that has an elder sibling
 // of its name. Walks the tree without recursion.
 std::optional<ScanFault> findRepeatedElement(const pugi::xml_document& document,

@@ -131,5 +131,16 @@ TextPosition positionOf(std::string_view text, std::size_t offset) {
   return position;
 }
 
+std::string placeOf(std::string_view text, std::size_t offset) {
+  const TextPosition position = positionOf(text, offset);
+  return "line " + std::to_string(position.line) + ", column " + std::to_string(position.column);
+}
+
+std::string byteName(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
 }  // namespace settings_xml
 }  // namespace vORNSetting

@@ -71,6 +71,12 @@ struct TextPosition {
 // The line and column of byte `offset` of `text` (clamped to the text).
 TextPosition positionOf(std::string_view text, std::size_t offset);
 
+// "line 3, column 7", for a place named inside a message.
+std::string placeOf(std::string_view text, std::size_t offset);
+
+// "0xE9", for a byte that is no character.
+std::string byteName(unsigned char byte);
+
 }  // namespace settings_xml
 }  // namespace vORNSetting
 

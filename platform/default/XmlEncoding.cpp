@@ -1,9 +1,11 @@
 #include "XmlEncoding.h"
 
+#include <array>
 #include <cstdint>
-#include <cstdio>
+#include <initializer_list>
 
 #include "Utf8.h"
+#include "XmlChars.h"
 #include "XmlWellFormed.h"
 
 namespace vORNSetting {
@@ -21,7 +23,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool isAnyOf(std::string_view name, std::initializer_list<std::string_view> names) {
+template <typename Names = std::initializer_list<std::string_view>>
+bool isAnyOf(std::string_view name, const Names& names) {
   for (const std::string_view known : names) {
     if (equalsIgnoringCase(name, known)) return true;
   }
@@ -32,15 +35,15 @@ struct ByteOrderMark {
   std::string_view bytes;
   std::size_t unit;  // bytes per code unit
   bool bigEndian;
-  // What a declaration may call the encoding.
-  std::initializer_list<std::string_view> names;
+  // What a declaration may call the encoding, the usual name first.
+  std::array<std::string_view, 2> names;
 };
 
 // UTF-32's little-endian mark begins with UTF-16's: it is looked for first.
 const ByteOrderMark kByteOrderMarks[] = {
     {"\0\0\xFE\xFF"sv, 4, true, {"UTF-32", "UTF-32BE"}},
     {"\xFF\xFE\0\0"sv, 4, false, {"UTF-32", "UTF-32LE"}},
-    {"\xEF\xBB\xBF"sv, 1, false, {"UTF-8"}},
+    {"\xEF\xBB\xBF"sv, 1, false, {"UTF-8", "UTF-8"}},
     {"\xFE\xFF"sv, 2, true, {"UTF-16", "UTF-16BE"}},
     {"\xFF\xFE"sv, 2, false, {"UTF-16", "UTF-16LE"}},
 };
@@ -98,7 +101,7 @@ std::optional<ScanFault> decodeMarked(std::string_view source, const ByteOrderMa
   if (declared.empty() || isAnyOf(declared, mark.names)) return std::nullopt;
   return ScanFault{static_cast<std::size_t>(declared.data() - text.data()),
                    "the declaration names the encoding " + quote(declared) +
-                       ", but the byte order mark says " + std::string(*mark.names.begin())};
+                       ", but the byte order mark says " + std::string(mark.names[0])};
 }
 
 }  // namespace
@@ -131,9 +134,7 @@ std::optional<ScanFault> decodeDocument(std::string_view source, std::string& co
     for (std::size_t at = 0; at < source.size(); ++at) {
       const auto byte = static_cast<unsigned char>(source[at]);
       if (byte < 0x80) continue;
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", byte);
-      return ScanFault{at, std::string("the byte ") + hex + " in a file declared US-ASCII"};
+      return ScanFault{at, "the byte " + byteName(byte) + " in a file declared US-ASCII"};
     }
     return std::nullopt;
   }

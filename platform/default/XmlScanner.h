@@ -30,8 +30,8 @@ class Scanner {
   std::string_view text() const { return text_; }
   std::size_t at() const { return at_; }
   bool atEnd() const { return at_ >= text_.size(); }
-  // The byte at the cursor, or '\0' at the end (a NUL in the text is never
-  // accepted, so the two are never confused for long).
+  // The byte at the cursor, or '\0' at the end, which no rule of the
+  // grammar takes (a NUL in the text is refused on its own).
   char peek() const { return atEnd() ? '\0' : text_[at_]; }
   std::string_view rest() const { return text_.substr(at_); }
   bool lookingAt(std::string_view literal) const {

@@ -1,7 +1,6 @@
 #include "XmlWellFormed.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,11 +80,6 @@ std::string_view readDeclaration(Scanner& scanner) {
         "standalone, in that order)");
   }
   return encoding;
-}
-
-std::string placeOf(std::string_view text, std::size_t offset) {
-  const TextPosition position = positionOf(text, offset);
-  return "line " + std::to_string(position.line) + ", column " + std::to_string(position.column);
 }
 
 // The elements, from the root's start tag to its end tag, kept on a stack
@@ -193,8 +187,8 @@ class ElementCheck {
     scanner_.expect(">", "'>' to end the end tag of " + quote(name));
     const Tag& open = open_.back();
     if (name != open.name) {
-      scanner_.fail(nameAt, "the end tag of " + quote(name) + " where element " + quote(open.name) +
-                                ", opened at " + placeOf(scanner_.text(), open.offset) + ", ends");
+      scanner_.fail(nameAt, "the end tag of " + quote(name) + " does not match the start tag of " +
+                                quote(open.name) + " at " + placeOf(scanner_.text(), open.offset));
     }
     open_.pop_back();
   }
@@ -262,9 +256,7 @@ std::optional<ScanFault> findCharacterFault(std::string_view text) {
     }
     const DecodedChar next = decodeUtf8(text, at);
     if (!next.valid) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", byte);
-      return ScanFault{at, std::string("the byte ") + hex +
+      return ScanFault{at, "the byte " + byteName(byte) +
                                ", which is not UTF-8 here (a file in another encoding names it "
                                "in its XML declaration)"};
     }

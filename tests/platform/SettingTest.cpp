@@ -192,8 +192,8 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
       {"malformed",
        dir_.write("mismatched.xml", "<vorn>\n  <eam>\n</vorn>\n"),
        {"mismatched.xml",
-        "line 3, column 3: the end tag of 'vorn' where element 'eam', opened at line 2, column 4, "
-        "ends"}},
+        "line 3, column 3: the end tag of 'vorn' does not match the start tag of 'eam' at line 2, "
+        "column 4"}},
   };
   for (const auto& c : cases) {
     std::string error;
