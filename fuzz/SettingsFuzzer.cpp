@@ -1,14 +1,19 @@
 // Fuzzes the default settings service: loading arbitrary XML, then looking
 // keys up in it.
 //
-// Input: the XML, optionally followed by keys, each after a NUL byte
-// ("<a><b>x</b></a>\0/a/b"). Besides those keys, the lookups ask for the two
+// Input: the XML, optionally followed by four NUL bytes and keys, each after
+// a NUL byte ("<a><b>x</b></a>\0\0\0\0/a/b\0/a"). Four NULs are no document
+// in any encoding that may be loaded, so the XML itself may hold single NULs
+// and be UTF-16 or UTF-32. Besides those keys, the lookups ask for the two
 // keys the converter reads and for the paths that the input's own tags spell
-// ("/a", "/a/b", ...), which in a well-formed document name real elements.
+// ("/a", "/a/b", ...), which in a well-formed UTF-8 document name real
+// elements.
 //
 // For every input:
-//   - after a successful load each lookup answers 0 or kKeyNotFound, and one
-//     that finds nothing leaves the value exactly as it was;
+//   - after a successful load each lookup answers 0 or kKeyNotFound, one that
+//     finds nothing leaves the value exactly as it was, and a value found is
+//     UTF-8 without control characters (tab, line feed and carriage return
+//     excepted) or the noncharacters U+FFFE and U+FFFF;
 //   - a failed load names the origin in its error, places malformed XML at a
 //     line and column inside the text, and keeps the settings loaded before;
 //   - after unload() every lookup answers kNothingLoaded and writes nothing.
@@ -96,6 +101,36 @@ std::vector<std::string> keysOf(std::string_view xml, std::string_view extraKeys
   return keys;
 }
 
+// Read byte by byte, independently of the service's own decoder.
+bool isCleanValue(std::string_view value) {
+  for (std::size_t at = 0; at < value.size();) {
+    const auto lead = static_cast<unsigned char>(value[at]);
+    std::size_t length = 1;
+    std::uint32_t c = lead;
+    if (lead >= 0xF0) {
+      length = 4, c = lead & 0x07u;
+    } else if (lead >= 0xE0) {
+      length = 3, c = lead & 0x0Fu;
+    } else if (lead >= 0xC0) {
+      length = 2, c = lead & 0x1Fu;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (lead >= 0xF8 || value.size() - at < length) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(value[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3Fu);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F)) return false;
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+    at += length;
+  }
+  return true;
+}
+
 // "settings 'fuzz input', line L, column C: reason": the place must lie in
 // the text.
 void checkParseError(const std::string& error, std::string_view xml) {
@@ -117,9 +152,10 @@ void checkParseError(const std::string& error, std::string_view xml) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t xmlEnd = std::min(input.find('\0'), input.size());
+  const std::size_t xmlEnd = std::min(input.find(std::string_view("\0\0\0\0", 4)), input.size());
   const std::string xml(input.substr(0, xmlEnd));
-  const std::vector<std::string> keys = keysOf(xml, input.substr(xmlEnd));
+  const std::vector<std::string> keys =
+      keysOf(xml, input.substr(std::min(xmlEnd + 3, input.size())));
 
   std::string error;
   require(settings::loadText(kEarlierSettings, "earlier", error), "the earlier settings load");
@@ -130,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const int code = lookUp(key, value);
       require(code == 0 || code == settings::kKeyNotFound, "a lookup finds the key or not");
       if (code != 0) require(value == kUntouched, "a key not found leaves the value as it was");
+      if (code == 0) require(isCleanValue(value), "a value found is clean UTF-8");
     }
   } else {
     checkParseError(error, xml);

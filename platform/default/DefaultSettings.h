@@ -10,6 +10,10 @@
 //   <vorn><eam><dn_separator>;</dn_separator></eam></vorn>
 // The value is the element's text exactly as written: nothing is trimmed,
 // and an empty element gives the empty string.
+//
+// A key names one element, so no two sibling elements may share a name: a
+// file that gives a key twice, or has a second <eam>, is refused when it is
+// loaded, rather than one of the two being taken without a word.
 
 #include <cstddef>
 #include <string>
@@ -29,17 +33,35 @@ constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 
 // Reads and parses the XML file at `path` and makes it the source of every
 // later lookup. On failure returns false, sets `error` to a message that
-// names the file and the reason (for malformed XML also the line and
-// column), and keeps whatever was loaded before.
+// names the file and the reason (for a fault in the text also its line and
+// column, counted in characters from 1), and keeps whatever was loaded
+// before. A path holding a NUL byte is refused (EINVAL), never cut short.
 //
-// Refused as malformed: XML that is not well formed (also what lenient
-// parsers let through: a second root element, text beside the root,
-// duplicate attributes, a '&' that starts no reference), a reference to an
-// entity other than XML's five predefined ones (entities declared in a
-// DOCTYPE are not expanded, so a value never holds one unexpanded), control
-// characters other than tab, line feed and carriage return, written or as a
-// character reference, and character references to no character (&#0;, a
-// surrogate). A file larger than kMaxDocumentSize is refused too.
+// Refused, so that every value is what the file spells:
+//   - XML that is not well formed, all of XML 1.0's rules and also what
+//     lenient parsers let through: a second root element, text or a NUL
+//     beside the root, '--' in a comment, ']]>' in text, an XML declaration
+//     without its version or not at the start, a processing instruction
+//     named "xml" in any case, a DOCTYPE or internal subset out of its
+//     syntax, a name, tag or end tag out of form, duplicate attributes, a '&'
+//     that starts no reference;
+//   - text in an encoding other than UTF-8 (with or without a byte order
+//     mark), UTF-16 or UTF-32 (with one), or ISO-8859-1 or US-ASCII named by
+//     the XML declaration; bytes that are not of the encoding (invalid
+//     UTF-8 included); a declaration that names another encoding than the
+//     byte order mark gives;
+//   - a reference to an entity other than XML's five predefined ones
+//     (entities declared in a DOCTYPE are not expanded, so a value never
+//     holds one unexpanded);
+//   - control characters other than tab, line feed and carriage return
+//     (U+0000 to U+001F, U+007F to U+009F), anywhere in the file, written or
+//     as a character reference, and references to no character (&#0;, the
+//     surrogates U+D800 to U+DFFF, U+FFFE, U+FFFF, above U+10FFFF, however
+//     many digits);
+//   - two sibling elements of one name;
+//   - a file larger than kMaxDocumentSize.
+// A DOCTYPE is otherwise allowed and ignored: nothing it declares is used,
+// and neither the DTD it names nor any external entity is ever read.
 VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
 
 // Same as loadFile for XML already in memory; `origin` names it in errors.

@@ -96,7 +96,7 @@ std::string placedError(const std::string& subject, settings_xml::TextPosition p
          std::to_string(position.column) + ": " + reason;
 }
 
-// Parses `xml` and, when it is well formed, makes it the loaded settings.
+// Parses `xml` and, when it holds no fault, makes it the loaded settings.
 // `subject` names the source in errors ("settings file '/etc/x.xml'").
 bool loadXml(std::string_view xml, const std::string& subject, std::string& error) {
   if (xml.size() > default_settings::kMaxDocumentSize) {
@@ -106,14 +106,7 @@ bool loadXml(std::string_view xml, const std::string& subject, std::string& erro
   }
   try {
     auto document = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result result = document->load_buffer(
-        xml.data(), xml.size(), settings_xml::kParseOptions, pugi::encoding_auto);
-    if (!result) {
-      error =
-          placedError(subject, settings_xml::positionOf(xml, result.offset), result.description());
-      return false;
-    }
-    if (const auto fault = settings_xml::findFault(*document, xml)) {
+    if (const auto fault = settings_xml::parse(xml, *document)) {
       error = placedError(subject, fault->position, fault->reason);
       return false;
     }

@@ -1,6 +1,7 @@
 // Settings files no administrator should write, through the default settings
 // service: huge, above the size cap, deeply nested, with a DOCTYPE and
-// entities, with a megabyte value. Loading either succeeds or reports an
+// entities, with a megabyte value, with a start tag, a content model or a
+// row of siblings of no bound. Loading either succeeds or reports an
 // error; it never hangs, crashes, expands an entity or reads a file the XML
 // names.
 
@@ -51,16 +52,62 @@ class BadSettingsTest : public ::testing::Test {
   pridc_test::TempDir dir_;
 };
 
+// "<x0/><x1/>...": siblings differ in name, since a key names one element.
+std::string siblings(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += "<x" + std::to_string(i) + "/>";
+  return out;
+}
+
 TEST_F(BadSettingsTest, HugeFileLoadsAndItsKeysAreFound) {
-  // About 15 MB: half a million siblings ahead of the keys, and a large comment.
-  const std::string xml = "<vorn>" + repeat("<x>filler</x>", 500000) + "<!--" +
+  // About 13 MB: half a million siblings ahead of the keys, and a large comment.
+  const std::string xml = "<vorn>" + siblings(500000) + "<x>filler</x><!--" +
                           std::string(8 * kMegabyte, '.') +
                           "--><eam><dn_separator>;</dn_separator></eam></vorn>";
   std::string error;
   ASSERT_TRUE(load(xml, error)) << error;
   EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
   EXPECT_EQ(lookUp("/vorn/x"), std::make_pair(0, std::string("filler")));
+  EXPECT_EQ(lookUp("/vorn/x499999"), std::make_pair(0, std::string()));
   EXPECT_EQ(lookUp("/vorn/eam/dn_localne").first, default_settings::kKeyNotFound);
+}
+
+// What the checks of a document keep per element, attribute or group of a
+// content model, at a scale where recursion would overflow the stack and
+// pairwise comparison would never finish.
+TEST_F(BadSettingsTest, UnboundedStructuresAreCheckedInOnePass) {
+  constexpr std::size_t kMany = std::size_t{1} << 17;
+  std::string attributes;
+  for (std::size_t i = 0; i < kMany; ++i) attributes += " a" + std::to_string(i) + "=''";
+  const std::string keys = "<eam><dn_separator>;</dn_separator></eam>";
+  const std::string deepModel =
+      repeat("(", std::size_t{1} << 20) + "eam" + repeat(")", std::size_t{1} << 20);
+  std::string error;
+
+  ASSERT_TRUE(
+      load("<!DOCTYPE vorn [<!ELEMENT vorn " + deepModel + ">]><vorn>" + keys + "</vorn>", error))
+      << error;
+  ASSERT_TRUE(load("<vorn" + attributes + ">" + keys + "</vorn>", error)) << error;
+  EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
+
+  // The one repeat is found and placed, at the end of the start tag.
+  EXPECT_FALSE(load("<vorn" + attributes + " a0=''>" + keys + "</vorn>", error));
+  EXPECT_NE(error.find("line 1, column " + std::to_string(attributes.size() + 7) +
+                       ": element 'vorn' has the attribute 'a0' twice"),
+            std::string::npos)
+      << error.substr(0, 300);
+  // Siblings of one name: the first repeat in the text is named.
+  EXPECT_FALSE(load("<vorn>" + repeat("<x/>", kMany) + keys + "</vorn>", error));
+  EXPECT_NE(error.find("line 1, column 12: a second element 'x' in 'vorn' (the first is at line "
+                       "1, column 8)"),
+            std::string::npos)
+      << error;
+  // A content model one ')' short.
+  EXPECT_FALSE(load(
+      "<!DOCTYPE vorn [<!ELEMENT vorn " + deepModel.substr(0, deepModel.size() - 1) + ">]><vorn/>",
+      error));
+  EXPECT_NE(error.find("expected ',', '|' or ')' in the content model"), std::string::npos)
+      << error;
 }
 
 TEST_F(BadSettingsTest, DeepNestingLoadsAndReloadsWithoutRecursion) {

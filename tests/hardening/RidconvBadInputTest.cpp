@@ -189,6 +189,12 @@ TEST_P(RidconvBadSettings, LoadsOrRefusesCleanly) {
 
 const std::string kDeep =
     repeat("<d>", std::size_t{1} << 18) + repeat("</d>", std::size_t{1} << 18);
+// Siblings must differ in name, since a key names one element.
+std::string siblings(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += "<x" + std::to_string(i) + "/>";
+  return out;
+}
 const std::string kMegabyteSeparator = repeat("<>", kMegabyte / 2);
 // Twice in a line that stays within the cap.
 const std::string kLongSeparator = repeat("<>", kMaxLine / 8);
@@ -210,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RidconvBadSettings,
     ::testing::Values(
         SettingsRun{"Huge",
-                    "<vorn>" + repeat("<x>filler</x>", 1000000) +
+                    "<vorn>" + siblings(1000000) +
                         "<eam><dn_separator>;</dn_separator></eam></vorn>",
                     {"params"},
                     "",

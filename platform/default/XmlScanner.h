@@ -1,0 +1,88 @@
+#ifndef VORN_PLATFORM_DEFAULT_XML_SCANNER_H_
+#define VORN_PLATFORM_DEFAULT_XML_SCANNER_H_
+
+// A cursor over the UTF-8 text of an XML document, with the pieces of XML's
+// grammar that the document and its DOCTYPE share. The checks built on it
+// stop at the first fault: Scanner::fail throws a ScanFault, which they catch
+// and return. Not exported from the library.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace vORNSetting {
+namespace settings_xml {
+
+struct ScanFault {
+  std::size_t offset;  // in the text
+  std::string reason;
+};
+
+// A piece of the document for a message, cut short when long.
+std::string quote(std::string_view text);
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  std::string_view text() const { return text_; }
+  std::size_t at() const { return at_; }
+  bool atEnd() const { return at_ >= text_.size(); }
+  // The byte at the cursor, or '\0' at the end, which no rule of the
+  // grammar takes (a NUL in the text is refused on its own).
+  char peek() const { return atEnd() ? '\0' : text_[at_]; }
+  std::string_view rest() const { return text_.substr(at_); }
+  bool lookingAt(std::string_view literal) const {
+    return rest().substr(0, literal.size()) == literal;
+  }
+  void advance(std::size_t bytes) { at_ += bytes; }
+
+  // Consumes `literal` when the text goes on with it.
+  bool skip(std::string_view literal);
+  // Consumes `literal`, or fails with "expected <what>".
+  void expect(std::string_view literal, std::string_view what);
+  // Consumes white space; returns how many bytes.
+  std::size_t skipSpace();
+  // Consumes white space, failing when there is none: "white space <where>".
+  void requireSpace(std::string_view where);
+  // Consumes an XML name, or fails with "expected <what>".
+  std::string_view name(std::string_view what);
+  // Consumes a quoted literal and returns what lies between the quotes;
+  // `what` names it in faults. Its content is not checked.
+  std::string_view literal(std::string_view what);
+
+  // Consumes the reference at the cursor, a '&', failing unless it is a
+  // character reference to a character a document may hold, or one of XML's
+  // predefined entities, or, when `otherEntities`, any entity name.
+  void reference(bool otherEntities);
+
+  // Consumes the quoted value of the attribute `attribute`: no '<' in it,
+  // and references as reference(false) takes them.
+  void attributeValue(std::string_view attribute);
+
+  // The general entities a DOCTYPE declares: reference() tells them from
+  // undefined ones in its message.
+  void declareEntity(std::string_view name) { declared_.insert(name); }
+
+  // Consumes a comment, "<!--" at the cursor.
+  void comment();
+  // Consumes a processing instruction, "<?" at the cursor. Its target may
+  // not be "xml" in any case: the XML declaration, at the start alone, is
+  // read by the document's check.
+  void processingInstruction();
+
+  [[noreturn]] void fail(std::size_t offset, std::string reason) const;
+  [[noreturn]] void failHere(std::string reason) const { fail(at_, std::move(reason)); }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::unordered_set<std::string_view> declared_;
+};
+
+}  // namespace settings_xml
+}  // namespace vORNSetting
+
+#endif  // VORN_PLATFORM_DEFAULT_XML_SCANNER_H_
