@@ -28,9 +28,12 @@ constexpr int kNothingLoaded = 2;
 constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 
 // Reads and parses the XML file at `path` and makes it the source of every
-// later lookup. On failure returns false, sets `error` to a message that
-// names the file and the reason (for malformed XML also the line and
-// column), and keeps whatever was loaded before.
+// later lookup. `path` is UTF-8 on Windows (a path that is not is refused)
+// and bytes elsewhere. On failure returns false, sets `error` to a message
+// that names the file, quoted and escaped so that no name can break the
+// message's line ("cannot read settings file '/etc/x.xml': ..."), and the
+// reason (for malformed XML also the line and column), and keeps whatever was
+// loaded before.
 //
 // Refused as malformed: XML that is not well formed (also what lenient
 // parsers let through: a second root element, text beside the root,
@@ -42,7 +45,8 @@ constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 // surrogate). A file larger than kMaxDocumentSize is refused too.
 VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
 
-// Same as loadFile for XML already in memory; `origin` names it in errors.
+// Same as loadFile for XML already in memory; `origin` names it in errors,
+// quoted as a file name is.
 VORN_PLATFORM_API bool loadText(const std::string& xml, const std::string& origin,
                                 std::string& error);
 

@@ -108,7 +108,7 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
     std::vector<std::string> inError;
   } cases[] = {
       {"missing file", dir_.file("absent.xml"), {"absent.xml", "No such file or directory"}},
-      {"directory", dir_.path(), {dir_.path(), "Is a directory"}},
+      {"directory", dir_.path(), {"cannot read settings file '", "': Is a directory"}},
       {"mismatched tag",
        dir_.write("mismatched.xml", "<vorn>\n  <eam>\n</vorn>\n"),
        {"mismatched.xml", "line 3, column 3", "Start-end tags mismatch"}},
