@@ -141,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"EachArgumentIsOneValue",
              {"resdn2fdn", "[NE=1,SH=2]", "[]", "[NE=1]", "{}", "{a,b}", "\"NE=1\"", "'NE=1'",
-              " NE = 1 ", "", "NE=1=2", ",", "++", "/x", "-", "-5"},
+              " NE = 1 ", "", "NE=1=2", ",", "++", "/x", "-", "-5", "*", "?.xml"},
              "",
              0,
              "[NE=1,SH=2]\n[]\n[NE=1]\n{}\n{a,b}\n\"NE=1\"\n'NE=1'\n NE = 1 \n\nNE=1=2\n,\n++\n/"
-             "x\n-\n-5\n",
+             "x\n-\n-5\n*\n?.xml\n",
              ""},
         Case{"ListIsNoDeviceIds",
              {"devid2fdn", "[1,2]"},
