@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "QuotedText.h"
 #include "Utf8.h"
 
 namespace vORNSetting {
@@ -89,10 +90,13 @@ std::optional<std::string> characterProblem(char32_t c) {
   return std::nullopt;
 }
 
-// Quotes a piece of the document for a message, cut short when long.
+// Quotes a piece of the document for a message, escaped as every message
+// escapes what came from its user, and cut short when long.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kShown = 32;
-  return "'" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...'" : "'");
+  std::string shown = vORNcommon::quoted_text::quoted(text.substr(0, kShown));
+  if (text.size() > kShown) shown.insert(shown.size() - 1, "...");
+  return shown;
 }
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -197,8 +201,8 @@ std::optional<Fault> findTopLevelFault(const pugi::xml_document& document,
     switch (node.type()) {
       case pugi::node_element:
         if (root) {
-          return Fault{positions.of(node), "a second root element '" + std::string(node.name()) +
-                                               "' after '" + root.name() + "'"};
+          return Fault{positions.of(node), "a second root element " + quoted(node.name()) +
+                                               " after " + quoted(root.name())};
         }
         root = node;
         break;
@@ -243,15 +247,14 @@ std::optional<Fault> findContentFault(const pugi::xml_node& root, std::string_vi
         names.emplace_back(attribute.name());
         if (auto fault = findTextFault(attribute.value(), TextKind::kAttribute, doctype)) {
           return Fault{positions.of(node),
-                       "attribute '" + std::string(attribute.name()) + "': " + fault->reason};
+                       "attribute " + quoted(attribute.name()) + ": " + fault->reason};
         }
       }
       std::sort(names.begin(), names.end());
       const auto twice = std::adjacent_find(names.begin(), names.end());
       if (twice != names.end()) {
-        return Fault{positions.of(node), "element '" + std::string(node.name()) +
-                                             "' has the attribute '" + std::string(*twice) +
-                                             "' twice"};
+        return Fault{positions.of(node), "element " + quoted(node.name()) + " has the attribute " +
+                                             quoted(*twice) + " twice"};
       }
     } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
       const TextKind kind = type == pugi::node_pcdata ? TextKind::kText : TextKind::kCdata;

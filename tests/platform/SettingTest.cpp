@@ -181,6 +181,13 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
       {"C1 control character written",
        dir_.write("raw-c1.xml", "<vorn>\xC2\x9B</vorn>"),
        {"the control character U+009B"}},
+      // What the messages show of the document is escaped as a file name is.
+      {"names shown escaped",
+       dir_.write("escaped-name.xml", "<vorn><a\xc3\xa9 x='1' x='2'/></vorn>"),
+       {"element 'a\\xc3\\xa9' has the attribute 'x' twice"}},
+      {"references shown escaped",
+       dir_.write("escaped-reference.xml", "<vorn>&\xc3\xa9;</vorn>"),
+       {"undefined entity '&\\xc3\\xa9;'"}},
       {"control character in CDATA",
        dir_.write("cdata-control.xml", "<vorn><![CDATA[\x7F]]></vorn>"),
        {"the control character U+007F"}},
