@@ -32,10 +32,13 @@ constexpr int kNothingLoaded = 2;
 constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 
 // Reads and parses the XML file at `path` and makes it the source of every
-// later lookup. On failure returns false, sets `error` to a message that
-// names the file and the reason (for a fault in the text also its line and
-// column, counted in characters from 1), and keeps whatever was loaded
-// before. A path holding a NUL byte is refused (EINVAL), never cut short.
+// later lookup. `path` is UTF-8 on Windows (a path that is not is refused)
+// and bytes elsewhere; a path holding a NUL byte is refused, never cut
+// short. On failure returns false, sets `error` to a message that names
+// the file, quoted and escaped so that no name can break the message's line
+// ("cannot read settings file '/etc/x.xml': ..."), and the reason (for a
+// fault in the text also its line and column, counted in characters from 1),
+// and keeps whatever was loaded before.
 //
 // Refused, so that every value is what the file spells:
 //   - XML that is not well formed, all of XML 1.0's rules and also what
@@ -64,7 +67,8 @@ constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 // and neither the DTD it names nor any external entity is ever read.
 VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
 
-// Same as loadFile for XML already in memory; `origin` names it in errors.
+// Same as loadFile for XML already in memory; `origin` names it in errors,
+// quoted as a file name is.
 VORN_PLATFORM_API bool loadText(const std::string& xml, const std::string& origin,
                                 std::string& error);
 

@@ -45,8 +45,10 @@ VORN_PLATFORM_API void enableOnlyModules(std::initializer_list<int> modules);
 // Writes records to standard error (the initial destination).
 VORN_PLATFORM_API void writeToStderr();
 
-// Appends records to the file at `path`, creating it if needed. On failure
-// returns false, sets `error` to a message that names the file and the
+// Appends records to the file at `path`, creating it if needed. `path` is
+// UTF-8 on Windows (a path that is not is refused) and bytes elsewhere. On
+// failure returns false, sets `error` to a message that names the file,
+// quoted and escaped so that no name can break the message's line, and the
 // reason, and keeps the previous destination.
 VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
 

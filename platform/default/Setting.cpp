@@ -6,17 +6,17 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "DefaultSettings.h"
+#include "FileMessages.h"
+#include "QuotedText.h"
 #include "SettingsXml.h"
 #include "port/Port.h"
 
@@ -118,17 +118,19 @@ bool loadXml(std::string_view xml, const std::string& subject, std::string& erro
   }
 }
 
+constexpr std::string_view kCannotRead = "cannot read settings file";
+
 bool readFile(const std::string& path, std::string& contents, std::string& error) {
-  const auto fail = [&](int errorNumber) {
-    error =
-        "cannot read settings file '" + path + "': " + std::generic_category().message(errorNumber);
+  namespace file_messages = vORNcommon::file_messages;
+  if (path.find('\0') != std::string::npos) {
+    error = file_messages::failure(kCannotRead, path, file_messages::kNulInName);
     return false;
-  };
-  if (path.find('\0') != std::string::npos) return fail(EINVAL);
+  }
   // loadXml refuses a file above the cap, which is all it needs to see of one.
   if (const int readErrno =
           vORNcommon::port::readWholeFile(path, contents, default_settings::kMaxDocumentSize)) {
-    return fail(readErrno);
+    error = file_messages::failure(kCannotRead, path, readErrno);
+    return false;
   }
   return true;
 }
@@ -155,14 +157,14 @@ bool loadFile(const std::string& path, std::string& error) {
   try {
     if (!readFile(path, contents, error)) return false;
   } catch (const std::bad_alloc&) {
-    error = "cannot read settings file '" + path + "': out of memory";
+    error = vORNcommon::file_messages::failure(kCannotRead, path, "out of memory");
     return false;
   }
-  return loadXml(contents, "settings file '" + path + "'", error);
+  return loadXml(contents, vORNcommon::file_messages::naming("settings file", path), error);
 }
 
 bool loadText(const std::string& xml, const std::string& origin, std::string& error) {
-  return loadXml(xml, "settings '" + origin + "'", error);
+  return loadXml(xml, "settings " + vORNcommon::quoted_text::quoted(origin), error);
 }
 
 void unload() { replaceDocument(nullptr); }

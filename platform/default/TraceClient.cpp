@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "DefaultTrace.h"
+#include "FileMessages.h"
 #include "TraceFormat.h"
 #include "port/Port.h"
 
@@ -271,14 +272,14 @@ LostRecords lostRecords() noexcept {
 }
 
 bool writeToFile(const std::string& path, std::string& error) {
+  constexpr std::string_view kCannotOpen = "cannot open trace file";
   if (path.find('\0') != std::string::npos) {
-    error = "cannot open trace file '" + path.substr(0, path.find('\0')) +
-            "...': the path contains a NUL byte";
+    error = file_messages::failure(kCannotOpen, path, file_messages::kNulInName);
     return false;
   }
   int fd = -1;
   if (const int openErrno = port::openForAppend(path, fd)) {
-    error = "cannot open trace file '" + path + "': " + std::generic_category().message(openErrno);
+    error = file_messages::failure(kCannotOpen, path, openErrno);
     return false;
   }
   setOutput(fd, true);

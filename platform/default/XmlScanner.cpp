@@ -1,5 +1,6 @@
 #include "XmlScanner.h"
 
+#include "QuotedText.h"
 #include "XmlChars.h"
 
 namespace vORNSetting {
@@ -7,11 +8,13 @@ namespace settings_xml {
 
 std::string quote(std::string_view text) {
   constexpr std::size_t kShown = 32;
-  if (text.size() <= kShown) return "'" + std::string(text) + "'";
+  if (text.size() <= kShown) return vORNcommon::quoted_text::quoted(text);
   std::size_t cut = kShown;
   // Never in the middle of a character.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "'" + std::string(text.substr(0, cut)) + "...'";
+  std::string shown = vORNcommon::quoted_text::quoted(text.substr(0, cut));
+  shown.insert(shown.size() - 1, "...");
+  return shown;
 }
 
 bool Scanner::skip(std::string_view literal) {

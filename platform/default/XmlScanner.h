@@ -20,7 +20,8 @@ struct ScanFault {
   std::string reason;
 };
 
-// A piece of the document for a message, cut short when long.
+// A piece of the document for a message, quoted and escaped as every message
+// shows what came from its user, and cut short when long.
 std::string quote(std::string_view text);
 
 class Scanner {

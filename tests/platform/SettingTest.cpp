@@ -183,17 +183,25 @@ TEST_F(SettingTest, FailedLoadReportsTheSourceAndKeepsThePreviousSettings) {
     std::vector<std::string> inError;
   } cases[] = {
       {"missing file", dir_.file("absent.xml"), {"absent.xml", "No such file or directory"}},
-      {"directory", dir_.path(), {dir_.path(), "Is a directory"}},
+      // The name is escaped in the message (a Windows path's backslashes too).
+      {"directory", dir_.path(), {"cannot read settings file '", "': Is a directory"}},
       // The path ends at the NUL for the system, not for the caller: the
       // file it would open is not the file asked for.
       {"NUL in the path",
        prefix + std::string(1, '\0') + ".bak",
-       {"prefix.xml", "Invalid argument"}},
+       {"prefix.xml\\x00.bak", "the name contains a NUL byte"}},
       {"malformed",
        dir_.write("mismatched.xml", "<vorn>\n  <eam>\n</vorn>\n"),
        {"mismatched.xml",
         "line 3, column 3: the end tag of 'vorn' does not match the start tag of 'eam' at line 2, "
         "column 4"}},
+      // What the messages show of the document is escaped as a file name is.
+      {"names shown escaped",
+       dir_.write("escaped-name.xml", "<vorn><a\xc3\xa9 x='1' x='2'/></vorn>"),
+       {"'a\\xc3\\xa9'"}},
+      {"references shown escaped",
+       dir_.write("escaped-reference.xml", "<vorn>&\xc3\xa9;</vorn>"),
+       {"'&\\xc3\\xa9;'"}},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -325,7 +325,7 @@ TEST_F(TraceTest, DestinationsAppendAndAFailedSwitchKeepsTheCurrentOne) {
 
   const std::string unreachable = dir_.file("no/such/dir/trace.log");
   EXPECT_FALSE(default_trace::writeToFile(unreachable, error));
-  EXPECT_NE(error.find(unreachable), std::string::npos) << error;
+  EXPECT_NE(error.find("no/such/dir/trace.log': "), std::string::npos) << error;
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
   client().trace(TRACE_ERROR, 1, blockOf("still here"));
 

@@ -32,15 +32,25 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsageHint = "\nRun 'ridconv --help' for usage\\.\n";
 
+const std::string kGoodSettings =
+    "<vorn><eam><dn_separator>;</dn_separator><dn_localne>OS=7</dn_localne></eam></vorn>\n";
+const std::string kGoodParams = "dn_separator=;\ndn_localne=OS=7\n";
+// Starts with a dash, and holds a list, a brace group, "=", "," and quotes.
+const std::string kOddSettingsName = "-odd [a,b] {c}=d,'e'.xml";
+
 class RidconvRun : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
     dir_ = new ScratchDir;
-    dir_->write("good.xml",
-                "<vorn><eam><dn_separator>;</dn_separator>"
-                "<dn_localne>OS=7</dn_localne></eam></vorn>\n");
+    dir_->write("good.xml", kGoodSettings);
     dir_->write("localne-only.xml", "<vorn><eam><dn_localne>OS=9</dn_localne></eam></vorn>\n");
     dir_->write("broken.xml", "<vorn><eam>\n<dn_separator>;</dn_sep></eam></vorn>\n");
+    // Names that an option parser might read something into.
+    dir_->write(kOddSettingsName, kGoodSettings);
+    dir_->write("it's\x7f broken.xml", "<vorn><eam>\n<dn_separator>;</dn_sep></eam></vorn>\n");
+    // A folder that the ANSI code page has no character for.
+    dir_->makeDir("名");
+    dir_->write("名/s.xml", kGoodSettings);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -120,6 +130,147 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CommandNameAsValue", {"resdn2fdn", "params"}, "", 0, "params\n", ""}),
     caseName);
 
+Case usage(const std::string& name, std::vector<std::string> args, const std::string& message) {
+  return Case{name, std::move(args), "", 2, "", "ridconv: " + message + kUsageHint};
+}
+
+// Each argument after the command is one value, exactly as typed, and an
+// option's value is taken as typed in either spelling.
+INSTANTIATE_TEST_SUITE_P(
+    AsTyped, RidconvRun,
+    ::testing::Values(
+        Case{"EachArgumentIsOneValue",
+             {"resdn2fdn", "[NE=1,SH=2]", "[]", "[NE=1]", "{}", "{a,b}", "\"NE=1\"", "'NE=1'",
+              " NE = 1 ", "", "NE=1=2", ",", "++", "/x", "-", "-5", "*", "?.xml"},
+             "",
+             0,
+             "[NE=1,SH=2]\n[]\n[NE=1]\n{}\n{a,b}\n\"NE=1\"\n'NE=1'\n NE = 1 \n\nNE=1=2\n,\n++\n/"
+             "x\n-\n-5\n*\n?.xml\n",
+             ""},
+        Case{"ListIsNoDeviceIds",
+             {"devid2fdn", "[1,2]"},
+             "",
+             1,
+             "\n",
+             "ridconv: not a device ID: '\\[1,2\\]'\n"},
+        Case{"OptionsAfterDoubleDashAreValues",
+             {"resdn2fdn", "--", "--settings=x", "-h", "--help", "--version", "--trace"},
+             "",
+             0,
+             "--settings=x\n-h\n--help\n--version\n--trace\n",
+             ""},
+        Case{"AttachedValues", {"--settings=@DIR@/good.xml", "params"}, "", 0, kGoodParams, ""},
+        Case{"AttachedValueAfterTheCommand",
+             {"params", "--settings=@DIR@/good.xml"},
+             "",
+             0,
+             kGoodParams,
+             ""},
+        // The records go to the file, not to stderr.
+        Case{"AttachedTraceOptions",
+             {"--trace=error", "fdn2devid", "--trace-file=@DIR@/attached.log", "NE"},
+             "",
+             1,
+             "\n",
+             "ridconv: no device ID in DN: 'NE'\n"},
+        Case{"OddFileName", {"--settings", kOddSettingsName, "params"}, "", 0, kGoodParams, ""},
+        Case{"OddFileNameAttached",
+             {"--settings=" + kOddSettingsName, "params"},
+             "",
+             0,
+             kGoodParams,
+             ""},
+        Case{"EmptyAttachedValueIsEmpty",
+             {"--settings=", "params"},
+             "",
+             2,
+             "",
+             "ridconv: cannot read settings file '': .+\n"},
+        Case{"ValueThatLooksLikeAnOption",
+             {"--settings", "-h", "params"},
+             "",
+             2,
+             "",
+             "ridconv: cannot read settings file '-h': .+\n"},
+        usage("NoValueForAFlag", {"--help=yes"}, "--help takes no value"),
+        usage("OptionTwice", {"--settings", "a", "params", "--settings=b"},
+              "--settings given more than once"),
+        usage("UnknownOptionWithValue", {"--bogus=1", "params"}, "unknown option '--bogus'"),
+        usage("NoWindowsStyleOptions", {"/settings", "x", "params"},
+              "unknown command '/settings'")),
+    caseName);
+
+// Whatever a message echoes from the user is escaped, so that a value, an
+// option or a file name can neither break its line nor reach the terminal as
+// a control sequence.
+INSTANTIATE_TEST_SUITE_P(
+    EscapedInMessages, RidconvRun,
+    ::testing::Values(
+        Case{"ValueAtTheEdgesOfPrintable",
+             {"devid2fdn", "\x1f ~\x7f\xc3\xa9"},
+             "",
+             1,
+             "\n",
+             "ridconv: not a device ID: '\\\\x1f ~\\\\x7f\\\\xc3\\\\xa9'\n"},
+        usage("UnknownCommand", {"dev\x7fid\x1b[2J"}, "unknown command 'dev\\\\x7fid\\\\x1b\\[2J'"),
+        usage("UnknownOption", {"--\x7f\n", "params"}, "unknown option '--\\\\x7f\\\\n'"),
+        usage("TraceLevel", {"--trace", "\x7f", "params"},
+              "--trace: not a trace level: '\\\\x7f'.*"),
+        usage("ValueOfParams", {"params", "\x1b[2J"}, "params takes no values, got '\\\\x1b\\[2J'"),
+        Case{"SettingsFileName",
+             {"--settings", "@DIR@/a\nb\x1b[31m\x7f.xml", "params"},
+             "",
+             2,
+             "",
+             "ridconv: cannot read settings file '.*/a\\\\nb\\\\x1b\\[31m\\\\x7f\\.xml': .+\n"},
+        Case{"MalformedSettingsFileName",
+             {"--settings", "@DIR@/it's\x7f broken.xml", "params"},
+             "",
+             2,
+             "",
+             "ridconv: settings file '.*/it\\\\'s\\\\x7f broken\\.xml', line 2, column \\d+: .+\n"},
+        Case{"TraceFileName",
+             {"--trace", "1", "--trace-file", "@DIR@/no-such-dir/\x1b]0;x\x07.log", "devid2fdn",
+              "1"},
+             "",
+             2,
+             "",
+             "ridconv: cannot open trace file '.*/no-such-dir/\\\\x1b\\]0;x\\\\x07\\.log': .+\n"}),
+    caseName);
+
+// Text outside ASCII, which Windows passes in UTF-16: values, results and
+// file names are the same UTF-8 on every system.
+INSTANTIATE_TEST_SUITE_P(
+    Unicode, RidconvRun,
+    ::testing::Values(
+        Case{"Value", {"resdn2fdn", "NE=名,SH=é,X=😀"}, "", 0, "NE=名,SH=é,X=😀\n", ""},
+        Case{"ValueInAMessage",
+             {"fdn2devid", "名"},
+             "",
+             1,
+             "\n",
+             "ridconv: no device ID in DN: '\\\\xe5\\\\x90\\\\x8d'\n"},
+        Case{"SettingsFileInAFolder",
+             {"--settings", "@DIR@/名/s.xml", "params"},
+             "",
+             0,
+             kGoodParams,
+             ""},
+        Case{"TraceFileInAFolder",
+             {"--trace", "5", "--trace-file", "@DIR@/名/t.log", "fdn2devid", "NE"},
+             "",
+             1,
+             "\n",
+             "ridconv: no device ID in DN: 'NE'\n"},
+        Case{"FileNameInAMessage",
+             {"--settings", "@DIR@/名/missing.xml", "params"},
+             "",
+             2,
+             "",
+             "ridconv: cannot read settings file '.*/\\\\xe5\\\\x90\\\\x8d/missing\\.xml': No "
+             "such file or directory\n"}),
+    caseName);
+
 Case goodId(const std::string& name, const std::string& value, const std::string& dn) {
   return Case{name, {"devid2fdn", value}, "", 0, dn + "\n", ""};
 }
@@ -153,10 +304,6 @@ INSTANTIATE_TEST_SUITE_P(
         // stays one line.
         badId("Escaped", "a\tb\x01'\\\n", "'a\\\\tb\\\\x01\\\\'\\\\\\\\\\\\n'")),
     caseName);
-
-Case usage(const std::string& name, std::vector<std::string> args, const std::string& message) {
-  return Case{name, std::move(args), "", 2, "", "ridconv: " + message + kUsageHint};
-}
 
 INSTANTIATE_TEST_SUITE_P(
     ExitStatus, RidconvRun,
@@ -239,6 +386,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
                                                 "\n",
                                                 "ridconv: no device ID in DN: 'NE,X=3'\n"}),
                          caseName);
+
+// Windows passes arguments in UTF-16, and one with a surrogate outside a
+// pair has no UTF-8: it is refused rather than changed. Elsewhere arguments
+// are bytes, and those bytes are the value.
+TEST(RidconvArguments, ALoneSurrogateIsRefusedWhereArgumentsAreUtf16) {
+  ScratchDir dir;
+  const std::string loneSurrogate = "NE=\xed\xa0\x80";
+  const Result result = runRidconv(dir, {"resdn2fdn", "NE=1", loneSurrogate});
+  if (test_port::namesAreUtf16()) {
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "ridconv: argument 3 is not valid UTF-16 text (a surrogate outside a pair)\n");
+  } else {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "NE=1\n" + loneSurrogate + "\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
 
 // Standard output on a full device: every way of writing results reports the
 // failure and exits 1, never 0. Only where the system has /dev/full.

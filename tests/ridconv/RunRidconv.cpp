@@ -25,17 +25,23 @@ ScratchDir::ScratchDir() : path_(test_port::makeTempDir("ridconv-test-")) {}
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
 }
 
 std::string ScratchDir::write(const std::string& name, const std::string& contents) const {
   const std::string target = file(name);
-  std::ofstream(target, std::ios::binary) << contents;
+  std::ofstream(std::filesystem::u8path(target), std::ios::binary) << contents;
+  return target;
+}
+
+std::string ScratchDir::makeDir(const std::string& name) const {
+  const std::string target = file(name);
+  std::filesystem::create_directory(std::filesystem::u8path(target));
   return target;
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

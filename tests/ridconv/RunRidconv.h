@@ -25,8 +25,11 @@ class ScratchDir {
 
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
-  // Writes `contents` to the file `name` and returns its path.
+  // Writes `contents` to the file `name` and returns its path. Names are
+  // UTF-8 on Windows, as for the programs the tests run.
   std::string write(const std::string& name, const std::string& contents) const;
+  // Creates the directory `name` and returns its path.
+  std::string makeDir(const std::string& name) const;
 
  private:
   std::string path_;

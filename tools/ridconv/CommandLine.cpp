@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cstddef>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +16,65 @@
 namespace ridconv {
 namespace {
 
+namespace quoted_text = vORNcommon::quoted_text;
+
 constexpr const char* kVersion = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
+
+enum class OptionId { kHelp, kVersion, kSettings, kTrace, kTraceFile };
+
+struct OptionSpec {
+  OptionId id;
+  std::string_view name;       // "--settings"
+  std::string_view shortName;  // "-h"; empty for none
+  std::string_view valueName;  // "FILE"; empty for an option that takes no value
+  std::string_view help;
+};
+
+// ridconv's options, in the order --help lists them, which is OptionId's.
+constexpr std::array<OptionSpec, 5> kOptions = {{
+    {OptionId::kHelp, "--help", "-h", "", "Print this help message and exit"},
+    {OptionId::kVersion, "--version", "", "", "Print the version and exit"},
+    {OptionId::kSettings, "--settings", "", "FILE", "XML settings file read before converting"},
+    {OptionId::kTrace, "--trace", "", "LEVEL",
+     "Trace records of LEVEL (1 debug ... 5 error) and above"},
+    {OptionId::kTraceFile, "--trace-file", "", "FILE",
+     "Trace to FILE (appended) instead of stderr"},
+}};
+
+constexpr std::size_t indexOf(OptionId id) { return static_cast<std::size_t>(id); }
+
+constexpr bool listedInOrder() {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    if (indexOf(kOptions[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(listedInOrder(), "kOptions[indexOf(id)] is the option `id`");
+
+const OptionSpec& optionSpec(OptionId id) { return kOptions[indexOf(id)]; }
+
+const OptionSpec* findOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
+  }
+  return nullptr;
+}
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+// "--x" and "-x" are options, "--" ends them, and "-" and "-5" are values: a
+// negative number reaches the command, which says what is wrong with it.
+bool isOption(const std::string& argument) {
+  if (argument.size() < 2 || argument.front() != '-' || argument == "--") return false;
+  return argument[1] == '-' || argument[1] < '0' || argument[1] > '9';
+}
+
+// --- help --------------------------------------------------------------------
 
 // "  ridconv devid2fdn 42            NE=42": a command line and its output.
 void appendExample(std::string& text, const std::string& commandLine, std::string_view output) {
@@ -51,8 +109,8 @@ std::string mainFooter() {
       "\n"
       "With no VALUE, the values are read from stdin, one a line, and each input line\n"
       "gives one output line (empty for a value that failed). A device ID is decimal\n"
-      "0 ... 4294967295 or hexadecimal with 0x. Options may follow the command;\n"
-      "-- ends the options wherever it stands.\n"
+      "0 ... 4294967295 or hexadecimal with 0x. Each VALUE is taken exactly as given.\n"
+      "Options may follow the command; -- ends the options wherever it stands.\n"
       "\n"
       "Exit status: 0 when every value converted, 1 when any failed, 2 for a usage\n"
       "error or a settings or trace file that cannot be used.\n"
@@ -60,158 +118,165 @@ std::string mainFooter() {
   return footer;
 }
 
-bool looksLikeOption(const std::string& argument) {
-  return argument.size() > 1 && argument.front() == '-';
+std::string namesOf(const OptionSpec& spec) {
+  std::string names(spec.shortName);
+  if (!names.empty()) names += ',';
+  names += spec.name;
+  return names;
 }
 
-std::string unknownCommandMessage(const std::string& name) {
-  std::string message = "unknown command ";
-  appendQuoted(message, name);
-  return message;
-}
+// The help of ridconv, or of `command`. CLI11 lays it out; it parses nothing,
+// since it reads meaning into values ("[a,b]" as a list, "{}" as none, "/x"
+// as an option on Windows) that ridconv passes on as they are.
+std::string helpText(const Command* command) {
+  CLI::App app("Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.",
+               "ridconv");
+  const OptionSpec& help = optionSpec(OptionId::kHelp);
+  app.set_help_flag(namesOf(help), std::string(help.help));
+  const OptionSpec& version = optionSpec(OptionId::kVersion);
+  app.set_version_flag(namesOf(version), kVersion, std::string(version.help));
+  app.footer(mainFooter());
+  app.require_subcommand(1);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
 
-std::string noValuesMessage(const Command& command, const std::string& value) {
-  std::string message = std::string(command.name) + " takes no values, got ";
-  appendQuoted(message, value);
-  return message;
-}
-
-// CLI11 speaks of subcommands and of arguments not expected; a command that
-// is missing or misspelt, an unknown option and a value that no command takes
-// are said so in ridconv's words.
-std::string usageErrorMessage(const CLI::App& app, const CLI::ParseError& error,
-                              const std::map<const CLI::App*, const Command*>& commandOf) {
-  const std::vector<CLI::App*> commands = app.get_subcommands();
-  const std::vector<std::string> unparsed = app.remaining(true);
-  if (!unparsed.empty()) {
-    const std::string& first = unparsed.front();
-    std::string message = "unknown option ";
-    if (looksLikeOption(first)) return (appendQuoted(message, first), message);
-    if (commands.empty()) return unknownCommandMessage(first);
-    return noValuesMessage(*commandOf.at(commands.front()), first);
+  CLI::Option* trace = nullptr;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.valueName.empty()) continue;
+    CLI::Option* option = app.add_option(namesOf(spec), CLI::callback_t{}, std::string(spec.help))
+                              ->type_name(std::string(spec.valueName));
+    if (spec.id == OptionId::kTrace) trace = option;
+    if (spec.id == OptionId::kTraceFile) option->needs(trace);
   }
-  if (commands.empty() && dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-    return "no command given";
-  }
-  return error.what();
-}
 
-// "--" ends the options wherever it stands, as in every POSIX tool. CLI11
-// honours it only right after a command, so ridconv splits the arguments at
-// the first "--" that is no option's value and gives CLI11 only those before
-// it, with the command moved in from after it when none came before.
-struct SplitArguments {
-  std::vector<const char*> forParser;           // starts with argv[0]
-  std::vector<std::string> operands;            // after the "--", the command taken out
-  std::optional<std::string> misplacedCommand;  // a command word CLI11 would take for an option
-};
-
-SplitArguments splitAtDoubleDash(const CLI::App& app, int argc, const char* const* argv) {
-  SplitArguments split;
-  split.forParser.assign(argv, argv + argc);
-  bool sawCommand = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--") {
-      split.forParser.resize(static_cast<std::size_t>(i));
-      int first = i + 1;
-      if (!sawCommand && first < argc) {
-        if (looksLikeOption(argv[first])) split.misplacedCommand = argv[first];
-        split.forParser.push_back(argv[first++]);
-      }
-      split.operands.assign(argv + first, argv + argc);
-      return split;
+  for (const Command& each : kCommands) {
+    CLI::App* sub = app.add_subcommand(std::string(each.name), std::string(each.summary));
+    sub->group("Commands");
+    sub->footer(commandFooter(each));
+    if (takesValues(each.conversion)) {
+      sub->add_option("VALUE", CLI::callback_t{},
+                      takesDeviceIds(each.conversion)
+                          ? "Device IDs to convert (decimal, or hex with 0x); none reads stdin"
+                          : "DNs to convert; none reads stdin")
+          ->type_name("")
+          ->expected(0, -1);
     }
-    if (!looksLikeOption(argument)) {
-      sawCommand = true;
-      continue;
-    }
-    // An option's value, given as the next argument, is neither the command
-    // nor an end of the options.
-    const CLI::Option* option = app.get_option_no_throw(argument);
-    if (option != nullptr && option->get_items_expected_min() > 0) ++i;
+    if (command == &each) return sub->help(app.get_name());
   }
-  return split;
+  return app.help();
 }
+
+// --- errors ------------------------------------------------------------------
 
 int reportUsageError(const std::string& message) {
   std::cerr << "ridconv: " << message << "\nRun 'ridconv --help' for usage.\n";
   return kExitUsage;
 }
 
-// The trace level by number or by name; stored as the number.
-CLI::Validator traceLevel() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        static const std::array<std::string, 5> kNames = {"debug", "info", "notice", "warning",
-                                                          "error"};
-        for (std::size_t i = 0; i < kNames.size(); ++i) {
-          const std::string number = std::to_string(i + 1);
-          if (text == number || CLI::ignore_case(text) == kNames[i]) {
-            text = number;
-            return {};
-          }
-        }
-        std::string message = "not a trace level: ";
-        appendQuoted(message, text);
-        return message + " (1 debug, 2 info, 3 notice, 4 warning, 5 error)";
-      },
-      "", "trace level");
+std::string noValuesMessage(const Command& command, const std::string& value) {
+  return std::string(command.name) + " takes no values, got " + quoted_text::quoted(value);
+}
+
+// --- option values -------------------------------------------------------------
+
+// The trace level by number or by name, as the number.
+std::optional<int> traceLevel(const std::string& text) {
+  static constexpr std::array<std::string_view, 5> kNames = {"debug", "info", "notice", "warning",
+                                                             "error"};
+  std::string lowered = text;
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (text == std::to_string(i + 1) || lowered == kNames[i]) return static_cast<int>(i + 1);
+  }
+  return std::nullopt;
+}
+
+// Stores the value of an option that takes one; returns the usage error, if
+// any.
+std::optional<std::string> setOption(OptionId id, const std::string& value, Options& options) {
+  switch (id) {
+    case OptionId::kSettings:
+      options.settingsFile = value;
+      break;
+    case OptionId::kTraceFile:
+      options.traceFile = value;
+      break;
+    case OptionId::kTrace: {
+      const std::optional<int> level = traceLevel(value);
+      if (!level) {
+        return "--trace: not a trace level: " + quoted_text::quoted(value) +
+               " (1 debug, 2 info, 3 notice, 4 warning, 5 error)";
+      }
+      options.traceLevel = *level;
+      break;
+    }
+    case OptionId::kHelp:
+    case OptionId::kVersion:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<int> parseCommandLine(int argc, const char* const* argv, Options& options) {
-  CLI::App app("Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.",
-               "ridconv");
-  app.set_version_flag("--version", kVersion, "Print the version and exit");
-  app.footer(mainFooter());
-  app.require_subcommand(1);
-  app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
-
-  app.add_option("--settings", options.settingsFile, "XML settings file read before converting")
-      ->type_name("FILE");
-  CLI::Option* trace = app.add_option("--trace", options.traceLevel,
-                                      "Trace records of LEVEL (1 debug ... 5 error) and above")
-                           ->transform(traceLevel())
-                           ->type_name("LEVEL");
-  app.add_option("--trace-file", options.traceFile, "Trace to FILE (appended) instead of stderr")
-      ->type_name("FILE")
-      ->needs(trace);
-
-  std::map<const CLI::App*, const Command*> commandOf;
-  for (const Command& command : kCommands) {
-    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
-    // Options given after the command still belong to ridconv.
-    sub->fallthrough();
-    sub->group("Commands");
-    sub->footer(commandFooter(command));
-    if (takesValues(command.conversion)) {
-      sub->add_option("VALUE", options.values,
-                      takesDeviceIds(command.conversion)
-                          ? "Device IDs to convert (decimal, or hex with 0x); none reads stdin"
-                          : "DNs to convert; none reads stdin")
-          ->type_name("");
+std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, Options& options) {
+  const Command* command = nullptr;
+  bool optionsEnded = false;
+  std::array<bool, kOptions.size()> given{};
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
     }
-    commandOf[sub] = &command;
+
+    if (!optionsEnded && isOption(argument)) {
+      // "--name=value"; a short option has no attached value.
+      std::string_view name = argument;
+      std::optional<std::string> attached;
+      const std::size_t equals = argument.find('=');
+      if (argument[1] == '-' && equals != std::string::npos) {
+        name = name.substr(0, equals);
+        attached = argument.substr(equals + 1);
+      }
+      const OptionSpec* spec = findOption(name);
+      if (spec == nullptr) return reportUsageError("unknown option " + quoted_text::quoted(name));
+      const std::string specName(spec->name);
+      if (spec->valueName.empty()) {
+        if (attached) return reportUsageError(specName + " takes no value");
+        std::cout << (spec->id == OptionId::kHelp ? helpText(command)
+                                                  : std::string(kVersion) + "\n");
+        return kExitSuccess;
+      }
+      bool& seen = given[indexOf(spec->id)];
+      if (seen) return reportUsageError(specName + " given more than once");
+      seen = true;
+      if (!attached && i + 1 == arguments.size()) {
+        return reportUsageError(specName + " needs a " + std::string(spec->valueName));
+      }
+      const std::string& value = attached ? *attached : arguments[++i];
+      if (const auto error = setOption(spec->id, value, options)) return reportUsageError(*error);
+      continue;
+    }
+
+    if (command == nullptr) {
+      command = findCommand(argument);
+      if (command == nullptr)
+        return reportUsageError("unknown command " + quoted_text::quoted(argument));
+      continue;
+    }
+    if (!takesValues(command->conversion)) {
+      return reportUsageError(noValuesMessage(*command, argument));
+    }
+    options.values.push_back(argument);
   }
 
-  const SplitArguments split = splitAtDoubleDash(app, argc, argv);
-  if (split.misplacedCommand)
-    return reportUsageError(unknownCommandMessage(*split.misplacedCommand));
-  try {
-    app.parse(static_cast<int>(split.forParser.size()), split.forParser.data());
-  } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == 0) return app.exit(error);
-    return reportUsageError(usageErrorMessage(app, error, commandOf));
+  if (command == nullptr) return reportUsageError("no command given");
+  if (options.traceFile && options.traceLevel == 0) {
+    return reportUsageError("--trace-file requires --trace");
   }
-  options.command = commandOf.at(app.get_subcommands().front());
-  if (!split.operands.empty()) {
-    if (!takesValues(options.command->conversion)) {
-      return reportUsageError(noValuesMessage(*options.command, split.operands.front()));
-    }
-    options.values.insert(options.values.end(), split.operands.begin(), split.operands.end());
-  }
+  options.command = command;
   return std::nullopt;
 }
 

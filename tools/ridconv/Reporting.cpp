@@ -32,7 +32,7 @@ void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure,
   // A line too long was never kept, so there is no value to show.
   if (failure != ValueConverter::Failure::kLineTooLong) {
     message += ": ";
-    appendQuoted(message, value);
+    vORNcommon::quoted_text::append(message, value);
   }
   message += '\n';
   writeToStderr(message);

@@ -28,7 +28,7 @@ constexpr unsigned kMaxWorkers = 8;
 bool printParameter(OutputBuffer& output, const std::string& name, const std::string& value) {
   if (value.find('\n') != std::string::npos) {
     std::string message = name + " spans lines: ";
-    appendQuoted(message, value);
+    vORNcommon::quoted_text::append(message, value);
     reportError(message);
     output.writeLine("");
     return false;

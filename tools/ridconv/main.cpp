@@ -2,6 +2,8 @@
 // default trace and settings services.
 //
 //   ridconv [--settings FILE] [--trace LEVEL] [--trace-file FILE] COMMAND [VALUE...]
+//
+// The entry point is in MainPosix.cpp or MainWindows.cpp; see Main.h.
 
 #include <unistd.h>
 
@@ -11,9 +13,11 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "CommandLine.h"
 #include "ExitStatus.h"
+#include "Main.h"
 #include "OutputBuffer.h"
 #include "ProductResourceIDConvert.h"
 #include "Reporting.h"
@@ -43,12 +47,13 @@ class ConverterSession {
 // What --help and --version print goes through std::cout, whose failures only
 // show as a flag: it is taken here and written as results are, so that a
 // failed write is reported.
-int parseAndPrint(int argc, char** argv, ridconv::Options& options, bool& parsed) {
+int parseAndPrint(const std::vector<std::string>& arguments, ridconv::Options& options,
+                  bool& parsed) {
   std::ostringstream printed;
   std::streambuf* const standardOutput = std::cout.rdbuf(printed.rdbuf());
   std::optional<int> status;
   try {
-    status = ridconv::parseCommandLine(argc, argv, options);
+    status = ridconv::parseCommandLine(arguments, options);
   } catch (...) {
     std::cout.rdbuf(standardOutput);
     throw;
@@ -67,10 +72,15 @@ int parseAndPrint(int argc, char** argv, ridconv::Options& options, bool& parsed
   return *status;
 }
 
-int run(int argc, char** argv) {
+int run(const ridconv::CommandLineArguments& arguments) {
+  if (arguments.notUnicode) {
+    ridconv::reportError("argument " + std::to_string(*arguments.notUnicode) +
+                         " is not valid UTF-16 text (a surrogate outside a pair)");
+    return ridconv::kExitUsage;
+  }
   ridconv::Options options;
   bool parsed = false;
-  const int status = parseAndPrint(argc, argv, options, parsed);
+  const int status = parseAndPrint(arguments.values, options, parsed);
   if (!parsed) return status;
 
   std::string error;
@@ -89,11 +99,11 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ridconv::runRidconv(const CommandLineArguments& arguments) {
   ridconv::prepareStandardStreams();
   int status = ridconv::kExitValueFailed;
   try {
-    status = run(argc, argv);
+    status = run(arguments);
   } catch (const std::bad_alloc&) {
     ridconv::reportOutOfMemory();
   } catch (const std::exception& failure) {

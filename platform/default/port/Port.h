@@ -9,6 +9,11 @@
 // Files are C run-time descriptors on both systems (on Windows those of the
 // CRT the library is linked with). Errors are errno values, to be read with
 // std::generic_category(), so messages read the same everywhere.
+//
+// A path is the file's name as bytes on POSIX. On Windows, whose names are
+// UTF-16, it is UTF-8, and the file is opened by the name it spells; a path
+// that is not valid UTF-8 names no file and fails with EILSEQ, which POSIX
+// file functions never give.
 
 #include <cstddef>
 #include <string>

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
+#include <new>
+#include <string>
 
 #include "Port.h"
 
@@ -50,6 +53,31 @@ int errnoOf(DWORD error) {
   }
 }
 
+// The UTF-16 name that the UTF-8 `path` spells. Returns 0, or EILSEQ when
+// `path` is not valid UTF-8 (a stray byte, an overlong form, a surrogate), for
+// which no name could be chosen without guessing; ENOMEM when memory ran out.
+// The ANSI functions would read `path` in the code page instead, which has no
+// character for most of Unicode.
+int wideName(const std::string& path, std::wstring& name) noexcept {
+  name.clear();
+  if (path.empty()) return 0;
+  if (path.size() > INT_MAX) return ENAMETOOLONG;
+  const int size = static_cast<int>(path.size());
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
+  if (length <= 0) return EILSEQ;
+  try {
+    name.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, name.data(),
+                            length) != length) {
+    return EILSEQ;
+  }
+  return 0;
+}
+
 // Moves `fd` to a descriptor from 3 up, so that a file never takes the place
 // of a standard stream the process was started without.
 int moveAboveStandardDescriptors(int fd) {
@@ -70,11 +98,13 @@ int moveAboveStandardDescriptors(int fd) {
 long currentThreadId() noexcept { return static_cast<long>(::GetCurrentThreadId()); }
 
 int openForAppend(const std::string& path, int& fd) noexcept {
+  std::wstring name;
+  if (const int failure = wideName(path, name)) return failure;
   const int savedErrno = errno;
   // FILE_APPEND_DATA alone makes every write land at the end of the file at
   // once, as O_APPEND does; the CRT's own _O_APPEND seeks before each write.
   SECURITY_ATTRIBUTES notInherited{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-  const HANDLE file = ::CreateFileA(path.c_str(), FILE_APPEND_DATA,
+  const HANDLE file = ::CreateFileW(name.c_str(), FILE_APPEND_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     &notInherited, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return errnoOf(::GetLastError());
@@ -119,13 +149,18 @@ void close(int fd) noexcept {
 }
 
 int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
+  std::wstring name;
+  if (const int failure = wideName(path, name)) {
+    if (failure == ENOMEM) throw std::bad_alloc();
+    return failure;
+  }
   // Windows refuses to open a directory as a file with "access denied";
   // say what POSIX says, which is what is wrong.
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return EISDIR;
   }
-  int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd >= 0) fd = moveAboveStandardDescriptors(fd);
   if (fd < 0) return errno;
   const std::size_t start = contents.size();

@@ -60,11 +60,20 @@ bool replacedAllocatorReachesLibraries();
 // throws std::system_error when creating one fails.
 bool makeFifo(const std::string& path);
 
+// True where file names and program arguments are UTF-16 (Windows): a
+// program gets its arguments as UTF-8, and a path that is not valid UTF-8
+// names no file. False where they are bytes (POSIX).
+bool namesAreUtf16();
+
 // Runs `program` with `args` (args[0] is the program name it sees) in the
 // directory `workDir`, its standard input read from the file `inPath` and
 // its standard output and error written to the files `outPath` and
 // `errPath`; an empty path starts it without that stream (the descriptor
-// closed on POSIX, no handle on Windows). Waits for it and returns its exit
+// closed on POSIX, no handle on Windows). Arguments and paths are bytes on
+// POSIX and UTF-8 on Windows, where the program gets them in UTF-16; there a
+// surrogate encoded on its own (as WTF-8 does: "\xed\xa0\x80" for U+D800)
+// stays a lone surrogate, so that a test can give a program an argument that
+// is no valid UTF-16. Waits for it and returns its exit
 // status, or -1 when it did not exit normally (a signal). Throws std::system_error when it cannot
 // start.
 int runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -78,6 +78,8 @@ bool makeFifo(const std::string& path) {
   return true;
 }
 
+bool namesAreUtf16() { return false; }
+
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& workDir, const std::string& inPath, const std::string& outPath,
                const std::string& errPath) {
