@@ -37,6 +37,7 @@ CHUNK_SIZE = 16384
 _lib = _native.library
 _OK = _library.OK
 _E_CONVERSION = _library.E_CONVERSION
+_E_ARGUMENT = _library.E_ARGUMENT
 _DN_ROOM = _library.DEVID_DN_MAX + 1
 # The array.array code of C's uint32_t.
 _ID_CODE = next(code for code in "IL" if array(code).itemsize == 4)
@@ -194,27 +195,18 @@ def _encode_each(chunk: Sequence[Text], start: int) -> List[bytes]:
     return parts
 
 
-def _joined(chunk: Sequence[Text], start: int) -> Optional[Tuple[bytes, bytes]]:
-    """The DNs of `chunk` as one text joined with a byte that none of them
-    holds, and that byte; None when every byte occurs in some DN. Whether a
-    line end will do is seen from the count of line ends in the joined text."""
-    count = len(chunk)
+def _line_joined(chunk: Sequence[Text], start: int) -> bytes:
+    """The DNs of `chunk` as one text, joined with line ends."""
     try:
-        text = "\n".join(chunk)  # type: ignore[arg-type]
-    except TypeError:
-        parts = _encode_each(chunk, start)  # not all str
-    else:
-        if text.count("\n") == count - 1:
-            try:
-                return text.encode("utf-8", "surrogateescape"), _LINE_END
-            except UnicodeEncodeError:
-                pass  # named below
-        parts = _encode_each(chunk, start)
-    data = _LINE_END.join(parts)
-    if data.count(_LINE_END) == count - 1:
-        return data, _LINE_END
-    # Some DN holds a line end: any byte that none holds will do.
-    present = set(data)
+        return "\n".join(chunk).encode("utf-8", "surrogateescape")  # type: ignore[arg-type]
+    except (TypeError, UnicodeEncodeError):
+        return _LINE_END.join(_encode_each(chunk, start))  # names the item that fails
+
+
+def _joined_with_a_free_byte(parts: List[bytes]) -> Optional[Tuple[bytes, bytes]]:
+    """`parts` joined with a byte that none of them holds, and that byte;
+    None when every byte occurs in some part."""
+    present = set(b"".join(parts))
     for byte in range(256):
         if byte not in present:
             delimiter = bytes((byte,))
@@ -271,24 +263,31 @@ def _iter_dns(
         if _convert._gate is not None:
             _convert._gate()
         count = len(chunk)
-        joined = _joined(chunk, start)
-        if joined is None:
-            yield from _singles(single, chunk, start, default)
-            start += count
-            continue
-        data, delimiter = joined
         ids = _ZERO_IDS * count
         statuses = None if default is _RAISE else _ZERO_STATUSES * count
         first_failed = ctypes.c_size_t()
-        status = batch(
-            data,
-            len(data),
-            delimiter,
-            ids.buffer_info()[0],
-            None if statuses is None else statuses.buffer_info()[0],
-            count,
-            ctypes.byref(first_failed),
-        )
+
+        def convert(data: bytes, delimiter: bytes) -> int:
+            return batch(
+                data,
+                len(data),
+                delimiter,
+                ids.buffer_info()[0],
+                None if statuses is None else statuses.buffer_info()[0],
+                count,
+                ctypes.byref(first_failed),
+            )
+
+        status = convert(_line_joined(chunk, start), _LINE_END)
+        if status == _E_ARGUMENT:
+            # The library counted more than count - 1 line ends: some DN holds one.
+            joined = _joined_with_a_free_byte(_encode_each(chunk, start))
+            if joined is None:
+                # Every byte occurs in some DN of the chunk: one call a DN.
+                yield from _singles(single, chunk, start, default)
+                start += count
+                continue
+            status = convert(*joined)
         if status == _OK:
             yield ids.tolist()
         elif status != _E_CONVERSION:

@@ -23,6 +23,8 @@ _lib = _native.library
 _E_BUFFER = _library.E_BUFFER
 # A device ID's DN and its NUL always fit.
 _DEVID_DN_SIZE = _library.DEVID_DN_MAX + 1
+_DevIdDnBuffer = ctypes.c_char * _DEVID_DN_SIZE
+_DEVID_DN_SIZE_ARGUMENT = ctypes.c_size_t(_DEVID_DN_SIZE)
 _create_string_buffer = ctypes.create_string_buffer
 _byref = ctypes.byref
 _c_uint32 = ctypes.c_uint32
@@ -136,7 +138,23 @@ def check_device_id(value: object, index: Optional[int] = None) -> int:
 # --- Conversions --------------------------------------------------------------
 #
 # The common case of each is written out, so that a single call costs as
-# little as ctypes allows.
+# little as ctypes allows. The conversions call the functions without
+# argtypes, each argument made a ctypes object of its C type here:
+# that skips ctypes' conversion of each argument, about half of a call.
+
+
+def _unchecked(name: str) -> Callable[..., int]:
+    function = _lib[name]  # a function object of its own, without argtypes
+    function.restype = ctypes.c_int
+    return function
+
+
+_devid_to_fdn = _unchecked("pridc_devid_to_fdn")
+_devid_to_resdn = _unchecked("pridc_devid_to_resdn")
+_fdn_to_devid = _unchecked("pridc_fdn_to_devid")
+_resdn_to_devid = _unchecked("pridc_resdn_to_devid")
+_resdn_to_fdn = _unchecked("pridc_resdn_to_fdn")
+_fdn_to_resdn = _unchecked("pridc_fdn_to_resdn")
 
 
 def _devid_to_dn(function: Callable[..., int], value: int) -> str:
@@ -144,8 +162,8 @@ def _devid_to_dn(function: Callable[..., int], value: int) -> str:
         _gate()
     if type(value) is not int or not 0 <= value <= DEVICE_ID_MAX:
         value = check_device_id(value)
-    buffer = _create_string_buffer(_DEVID_DN_SIZE)
-    status = function(value, buffer, _DEVID_DN_SIZE, None)
+    buffer = _DevIdDnBuffer()
+    status = function(_c_uint32(value), buffer, _DEVID_DN_SIZE_ARGUMENT, None)
     if status:
         raise_status(status, value)
     return buffer.value.decode("ascii")
@@ -159,12 +177,12 @@ def devid_to_fdn(device_id: int) -> str:
     Raises TypeError for a bool or a non-integer, OverflowError for an int
     outside 0 … 2**32-1.
     """
-    return _devid_to_dn(_lib.pridc_devid_to_fdn, device_id)
+    return _devid_to_dn(_devid_to_fdn, device_id)
 
 
 def devid_to_resdn(device_id: int) -> str:
     """The resource DN of `device_id`; the same text as ``devid_to_fdn``."""
-    return _devid_to_dn(_lib.pridc_devid_to_resdn, device_id)
+    return _devid_to_dn(_devid_to_resdn, device_id)
 
 
 def _dn_to_devid(function: Callable[..., int], dn: Text) -> int:
@@ -172,7 +190,7 @@ def _dn_to_devid(function: Callable[..., int], dn: Text) -> int:
         _gate()
     data = dn.encode("utf-8", "surrogateescape") if type(dn) is str else encode(dn)
     result = _c_uint32()
-    status = function(data, len(data), _byref(result))
+    status = function(data, _c_size_t(len(data)), _byref(result))
     if status:
         raise_status(status, dn)
     return result.value
@@ -187,12 +205,12 @@ def fdn_to_devid(fdn: Text) -> int:
     component or its first one has no ``=``, or the number is outside
     -2**31 … 2**32-1.
     """
-    return _dn_to_devid(_lib.pridc_fdn_to_devid, fdn)
+    return _dn_to_devid(_fdn_to_devid, fdn)
 
 
 def resdn_to_devid(resdn: Text) -> int:
     """The device ID of a resource DN; read as ``fdn_to_devid`` reads an FDN."""
-    return _dn_to_devid(_lib.pridc_resdn_to_devid, resdn)
+    return _dn_to_devid(_resdn_to_devid, resdn)
 
 
 def text_out(
@@ -217,14 +235,24 @@ def _dn_to_dn(function: Callable[..., int], dn: Text) -> str:
     if _gate is not None:
         _gate()
     data = dn.encode("utf-8", "surrogateescape") if type(dn) is str else encode(dn)
-    return text_out(function, (data, len(data)), len(data) + 1, dn)
+    size = len(data) + 1
+    buffer = _create_string_buffer(size)
+    length = _c_size_t()
+    status = function(data, _c_size_t(size - 1), buffer, _c_size_t(size), _byref(length))
+    if status == _E_BUFFER:  # a product rule that lengthens the DN
+        size = length.value + 1
+        buffer = _create_string_buffer(size)
+        status = function(data, _c_size_t(len(data)), buffer, _c_size_t(size), _byref(length))
+    if status:
+        raise_status(status, dn)
+    return decode(_string_at(buffer, length.value))
 
 
 def resdn_to_fdn(resdn: Text) -> str:
     """The FDN of a resource DN. This product's rule gives the text as it is."""
-    return _dn_to_dn(_lib.pridc_resdn_to_fdn, resdn)
+    return _dn_to_dn(_resdn_to_fdn, resdn)
 
 
 def fdn_to_resdn(fdn: Text) -> str:
     """The resource DN of an FDN. This product's rule gives the text as it is."""
-    return _dn_to_dn(_lib.pridc_fdn_to_resdn, fdn)
+    return _dn_to_dn(_fdn_to_resdn, fdn)
