@@ -2,7 +2,8 @@
 # Packs the Windows build with `cpack -G ZIP` into a scratch folder and checks
 # that the archive holds what a host needs: the two DLLs and their import
 # libraries, the headers, the CMake package, ridconv.exe and the run-time
-# DLLs (MinGW's C++ run-time, ACE) that Windows does not have. Then builds
+# DLLs (MinGW's C++ run-time, ACE) that Windows does not have, and the
+# Python package, whose loader finds the C DLL from there. Then builds
 # a host against the unpacked archive, as a Windows server team would, and
 # runs it under wine with the archive's bin folder on its PATH.
 #   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
@@ -35,12 +36,36 @@ for entry in \
   include/ProductResourceIDConvert/TraceClient.h \
   include/ProductResourceIDConvert/Setting.h \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertConfig.cmake \
-  lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake; do
+  lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake \
+  bin/libProductResourceIDConvertC.dll \
+  python/productresourceidconvert/__init__.py \
+  python/productresourceidconvert/py.typed; do
   grep -qxF "$entry" <<<"$contents" || fail "the archive has no $entry"
 done
 
 unzip -q "$archive" -d "$scratch/unpacked"
 unpacked=$(echo "$scratch"/unpacked/*)
+
+# There is no Windows Python here: the package's loader is asked, as on
+# Windows (the unpacked tree seen through wine's Z: drive, nothing on PATH),
+# which places it tries, and the first that exists must be the archive's DLL.
+found=$(python3 - "$unpacked" <<'PY'
+import importlib.util, os, sys
+unpacked = sys.argv[1]
+package = os.path.join(unpacked, "python", "productresourceidconvert")
+spec = importlib.util.spec_from_file_location("loader", os.path.join(package, "_library.py"))
+loader = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(loader)
+windows = "Z:" + package.replace("/", "\\")
+for candidate in loader.candidates({"PATH": ""}, windows, "win32"):
+    path = candidate[2:].replace("\\", "/") if candidate.startswith("Z:") else None
+    if path and os.path.isfile(path):
+        print(os.path.relpath(path, unpacked))
+        break
+PY
+) || fail "the Python package's loader failed"
+[[ $found == bin/libProductResourceIDConvertC.dll ]] ||
+  fail "the Python package's loader finds '${found}', not bin/libProductResourceIDConvertC.dll"
 dependencies=$(sed -n 's/^PRIDC_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
 cmake -S "$here/consumer" -B "$scratch/host" --toolchain "$toolchain" \
   -DPRIDC_WINDOWS_PREFIX="$dependencies" -DCMAKE_PREFIX_PATH="$unpacked" \
