@@ -3,7 +3,7 @@
 The library is looked for, in this order:
 
 1. the file that the environment variable ``PRIDC_LIBRARY`` names, when it is
-   set (and then nowhere else);
+   set and not empty (and then nowhere else);
 2. beside this package: in its own folder, and on Windows in the ``bin``
    folder of the tree that holds the package as ``python/<package>`` (the
    layout of the Windows ZIP);
@@ -80,7 +80,14 @@ def _load_one(candidate: str) -> ctypes.CDLL:
             # The DLLs it imports (the converter, its services, ACE, the C++
             # run-time) are in the same folder.
             folder = os.path.dirname(os.path.abspath(candidate))
-            _dll_directories.append(os.add_dll_directory(folder))  # type: ignore[attr-defined]
+            directory = os.add_dll_directory(folder)  # type: ignore[attr-defined]
+            try:
+                library = ctypes.CDLL(candidate)
+            except OSError:
+                directory.close()
+                raise
+            _dll_directories.append(directory)
+            return library
     return ctypes.CDLL(candidate)
 
 
