@@ -9,8 +9,12 @@ managed object, with the ProductResourceIDConvert library.
     >>> pridc.fdns_to_devids(["NE=1", "NE", "NE=-1"], default=None)
     [1, None, 4294967295]
 
-The package calls libProductResourceIDConvertC through ctypes; see the
-module ``_library`` for where it looks for it (``PRIDC_LIBRARY`` first).
+The package calls libProductResourceIDConvertC through ctypes. It loads it
+on import from the file that ``PRIDC_LIBRARY`` names, else from beside the
+package (on Windows also from the ``bin`` folder beside ``python``, as in
+the ZIP), else from where the system keeps libraries; LibraryNotFoundError,
+an ImportError, names every place tried.
+
 The process has one converter, created by the first conversion or parameter
 read, which reads its settings then; ``load_settings`` must come before.
 

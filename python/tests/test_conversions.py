@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import doctest
 import enum
 
 import pytest
@@ -137,3 +138,7 @@ def test_without_settings_the_parameters_are_the_defaults():
 
 def test_the_package_and_the_library_it_loaded_are_one_version():
     assert pridc.__version__ == pridc.library_version()
+
+
+def test_the_examples_of_the_package_docstring_hold():
+    assert doctest.testmod(pridc).failed == 0
