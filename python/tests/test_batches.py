@@ -13,7 +13,8 @@ from test_conversions import DEVICE_ID_DNS
 
 # Every bound of the device-ID table and IDs spread over the 32-bit space.
 DEVICE_IDS = [device_id for device_id, _ in DEVICE_ID_DNS]
-DEVICE_IDS += random.Random(7).sample(range(2**32), 3000)
+_random = random.Random(7)
+DEVICE_IDS += [_random.randrange(2**32) for _ in range(3000)]
 
 DEVID_BATCHES = [
     (pridc.devids_to_fdns, pridc.iter_devids_to_fdns, pridc.devid_to_fdn),
