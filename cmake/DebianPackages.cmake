@@ -5,6 +5,7 @@
 #                                                 and pkg-config files
 #   ridconv                          ridconv      the command, its manual page
 #                                                 and bash completion
+#   python3-productresourceidconvert python       the Python package
 #
 # The run-time package is named after the SONAME, as Debian names library
 # packages, so that a new major version can be installed beside the old one.
@@ -16,6 +17,7 @@ get_target_property(pridc_soversion ProductResourceIDConvert SOVERSION)
 set(pridc_deb_runtime libproductresourceidconvert${pridc_soversion})
 set(pridc_deb_dev libproductresourceidconvert-dev)
 set(pridc_deb_tool ridconv)
+set(pridc_deb_python python3-productresourceidconvert)
 
 # --- copyright and changelog -------------------------------------------------
 
@@ -65,6 +67,7 @@ pridc_install_debian_docs(development ${pridc_deb_dev} ${pridc_debian_dir}/copyr
 if(TARGET ridconv)
   pridc_install_debian_docs(ridconv ${pridc_deb_tool} ${pridc_debian_out}/ridconv/copyright)
 endif()
+pridc_install_debian_docs(python ${pridc_deb_python} ${pridc_debian_dir}/copyright)
 
 # --- the packages -------------------------------------------------------------
 
@@ -77,6 +80,7 @@ set(CPACK_COMPONENTS_ALL runtime development)
 if(TARGET ridconv)
   list(APPEND CPACK_COMPONENTS_ALL ridconv)
 endif()
+list(APPEND CPACK_COMPONENTS_ALL python)
 # name_version_arch.deb, as Debian names them.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE productresourceidconvert)
@@ -175,3 +179,32 @@ standard error and in the exit status.
 
 This package contains the command, its manual page and its bash
 completion.")
+
+# Pure Python, so one package for every architecture. It loads the run-time
+# library of the interpreter's own architecture, which an Architecture: all
+# package's dependency names (the native one); so it has no Multi-Arch field
+# ("foreign" would let it stand in for an interpreter of another
+# architecture, which could not load the library it got). It depends on the
+# run-time package of the same version in the form that survives a binNMU of
+# that package. postinst and prerm byte-compile the modules and remove the
+# byte code, as Debian's Python packages do.
+set(CPACK_COMPONENT_PYTHON_DISPLAY_NAME "Python package")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${pridc_deb_python})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+  "python3, ${pridc_deb_runtime} (>= ${PROJECT_VERSION}), ${pridc_deb_runtime} (<< ${PROJECT_VERSION}.1~)")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+  ${pridc_debian_dir}/python/postinst
+  ${pridc_debian_dir}/python/prerm)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+  "convert device IDs, FDNs and resource DNs in Python
+productresourceidconvert is the Python interface of ProductResourceIDConvert,
+the converter with which the adapter layer of a network-management server
+converts between the three names of a managed object: the resource DN, the
+FDN and the 32-bit device ID. It calls the converter's C library through
+ctypes, one value at a time or in batches of lists and iterables, loads the
+settings file and routes the converter's trace into logging.
+
+This package contains the Python 3 module.")

@@ -5,7 +5,8 @@
 # - every scripts/NAME named is an executable script, and a VAR=value given
 #   before one is a variable that script reads;
 # - every cmake -DNAME and PRIDC_NAME is an option or cache variable of the
-#   build, or a macro of the C header (PRIDC_OK, PRIDC_CALL, ...);
+#   build, a macro of the C header (PRIDC_OK, PRIDC_CALL, ...), or the Python
+#   package's environment variable;
 # - every ctest -L LABEL and -R NAME selects tests of this build;
 # - every ridconv option listed is one ridconv --help lists, and the example
 #   tables and the batch example print what the docs say they print.
@@ -68,9 +69,13 @@ done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@
 
 # --- build options -----------------------------------------------------------
 
-declared=$({ cat CMakeLists.txt cmake/*.cmake |
+# The build's options and cache variables, the macros of the C header, and
+# the environment variable that the Python package reads.
+declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
-  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvertC.h; } | sort -u)
+  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvertC.h
+  sed -nE 's/^ENVIRONMENT_VARIABLE = "([A-Z_]+)"$/\1/p' python/productresourceidconvert/_library.py; } |
+  sort -u)
 while read -r name; do
   [[ $name == CMAKE_* ]] && continue
   grep -qx "$name" <<<"$declared" || fail "names the build option $name, which the build does not have"

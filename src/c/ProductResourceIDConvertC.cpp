@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
+#include "DeviceIdClasses.h"
 #include "ProductResourceIDConvert.h"
 
 namespace {
@@ -170,24 +173,60 @@ int parameter(std::string (ProductResourceIDConvert::*getter)() const, const Tex
   return status;
 }
 
-int devIdsToDns(DevIdConversion conversion, const std::uint32_t* deviceIds, std::size_t count,
-                char delimiter, const TextOut& out) {
+// True when `format` is a keyword, '=' and "%ld", as every device-ID format
+// is: then the keyword and '=' are the text before the '%'.
+constexpr bool isKeywordFormat(const char* format) {
+  std::size_t i = 0;
+  while (format[i] >= 'A' && format[i] <= 'Z') ++i;
+  return i > 0 && format[i] == '=' && format[i + 1] == '%' && format[i + 2] == 'l' &&
+         format[i + 3] == 'd' && format[i + 4] == '\0';
+}
+constexpr bool allKeywordFormats() {
+  for (const vORNsac::DeviceIdClass& c : vORNsac::kDeviceIdClasses) {
+    if (!isKeywordFormat(c.format)) return false;
+  }
+  return isKeywordFormat(vORNsac::kOtherDeviceIdFormat);
+}
+static_assert(allKeywordFormats(), "writeDeviceIdDn writes the keyword formats alone");
+
+// Room for any keyword, '=' and a signed 32-bit decimal.
+using DeviceIdDn = char[32];
+
+// Writes the DN that AdpDevID2FDN gives `deviceId` (the keyword of its
+// class, then the ID as a signed 32-bit decimal) and returns its length. The
+// batch forms write millions of DNs, and this takes a fraction of the time of
+// the class's snprintf.
+std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
+  const char* format = vORNsac::deviceIdFormat(deviceId);
+  std::size_t length = 0;
+  for (; format[length] != '%'; ++length) out[length] = format[length];
+  const auto written =
+      std::to_chars(out + length, std::end(out), static_cast<std::int32_t>(deviceId));
+  return static_cast<std::size_t>(written.ptr - out);
+}
+
+// AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, so the
+// batches of both directions write it the same way.
+int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
+                const TextOut& out) {
   if (!out.valid() || (deviceIds == nullptr && count > 0)) {
     out.clear();
     return PRIDC_E_ARGUMENT;
   }
-  const int status = withConverter([&](ProductResourceIDConvert& instance) {
+  // The class is not called, but a batch is a first use like any other: it
+  // creates the converter, which reads its settings.
+  const int status = withConverter([&](ProductResourceIDConvert&) {
     // Written straight into the caller's buffer while it fits; past that
     // only the length is counted.
     std::size_t needed = 0;
-    std::string dn;
+    DeviceIdDn dn;
     for (std::size_t i = 0; i < count; ++i) {
-      conversion(instance, deviceIds[i], dn);
-      const std::size_t piece = dn.size() + (i > 0 ? 1 : 0);
+      const std::size_t length = writeDeviceIdDn(deviceIds[i], dn);
+      const std::size_t piece = length + (i > 0 ? 1 : 0);
       if (needed + piece < out.size) {
         if (i > 0) out.buffer[needed++] = delimiter;
-        std::memcpy(out.buffer + needed, dn.data(), dn.size());
-        needed += dn.size();
+        std::memcpy(out.buffer + needed, dn, length);
+        needed += length;
       } else {
         needed += piece;
       }
@@ -321,12 +360,12 @@ int PRIDC_CALL pridc_local_nm(char* buffer, size_t size, size_t* length) {
 
 int PRIDC_CALL pridc_devids_to_fdns(const uint32_t* device_ids, size_t count, char delimiter,
                                     char* buffer, size_t size, size_t* length) {
-  return devIdsToDns(devIdToFdn, device_ids, count, delimiter, {buffer, size, length});
+  return devIdsToDns(device_ids, count, delimiter, {buffer, size, length});
 }
 
 int PRIDC_CALL pridc_devids_to_resdns(const uint32_t* device_ids, size_t count, char delimiter,
                                       char* buffer, size_t size, size_t* length) {
-  return devIdsToDns(devIdToResDn, device_ids, count, delimiter, {buffer, size, length});
+  return devIdsToDns(device_ids, count, delimiter, {buffer, size, length});
 }
 
 int PRIDC_CALL pridc_fdns_to_devids(const char* dns, size_t dns_length, char delimiter,

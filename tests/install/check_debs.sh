@@ -2,7 +2,7 @@
 # The Debian packages of the build, made the way a user makes them:
 #   check_debs.sh make <build dir> <config> <package dir> <soversion>
 #       runs `cpack -G DEB` on the build into <package dir> and checks the
-#       three packages: their names, what each holds, their relations, the
+#       four packages: their names, what each holds, their relations, the
 #       shlibs file, and the copyright and changelog each carries
 #   check_debs.sh lintian <package dir>
 #       runs lintian on each package; any error fails, warnings are shown
@@ -27,6 +27,7 @@ case $mode in
     runtime=libproductresourceidconvert$soversion
     dev=libproductresourceidconvert-dev
     tool=ridconv
+    python=python3-productresourceidconvert
 
     rm -rf "$out"
     mkdir -p "$out"
@@ -61,7 +62,7 @@ case $mode in
       description=$(field "$deb" Description)
       (($(wc -l <<<"$description") >= 3)) || fail "$name: no long description"
     done
-    expected=$(printf '%s\n' "$dev" "$runtime" "$tool" | sort)
+    expected=$(printf '%s\n' "$dev" "$runtime" "$tool" "$python" | sort)
     [[ $(printf '%s\n' "${!deb_of[@]}" | sort) == "$expected" ]] ||
       fail "packages are [${!deb_of[*]}], expected [${expected//$'\n'/ }]"
 
@@ -87,6 +88,10 @@ case $mode in
     holds "$tool" 'bin/ridconv'
     holds "$tool" 'share/man/man1/ridconv\.1\.gz'
     holds "$tool" 'share/bash-completion/completions/ridconv'
+    holds "$python" 'lib/python3/dist-packages/productresourceidconvert/__init__\.py'
+    holds "$python" 'lib/python3/dist-packages/productresourceidconvert/py\.typed'
+    lacks "$python" '[^ ]*(__pycache__|\.pyc)[^ ]*'
+    lacks "$python" 'lib/([^ ]*/)?[^/ ]*\.so[^ ]*'
 
     # No file is in two packages: dpkg would refuse to install the second.
     duplicates=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | grep -v '^d' | awk '{ print $6 }'; done |
@@ -124,6 +129,18 @@ case $mode in
     depends_on "$dev" "$runtime (= $version)"
     depends_on "$dev" "libace-dev"
     depends_on "$tool" "$runtime (= $version)"
+    # The Python package is for every architecture, and depends on the
+    # run-time package of its version in a form that a binNMU of that one
+    # keeps; it byte-compiles its modules when installed, and removes the
+    # byte code before it is removed.
+    [[ $(field "${deb_of[$python]}" Architecture) == all ]] || fail "$python is not Architecture: all"
+    depends_on "$python" "python3"
+    depends_on "$python" "$runtime (>= $version)"
+    depends_on "$python" "$runtime (<< $version.1~)"
+    for script in postinst prerm; do
+      dpkg-deb --ctrl-tarfile "${deb_of[$python]}" | tar -tvf - "./$script" | grep -q '^-rwxr-xr-x' ||
+        fail "$python: no executable $script"
+    done
     # Every other dependency names a package this machine has: the ones the
     # build linked against.
     for deb in "${debs[@]}"; do

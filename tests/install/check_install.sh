@@ -10,6 +10,9 @@
 #   check_install.sh ridconv <build dir> <config>
 #       runs the installed ridconv and looks for its manual page and its
 #       bash completion
+#   check_install.sh python <build dir> <config>
+#       imports the installed Python package with python3 and converts,
+#       with the C library the system's search finds under the prefix
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
 # on the hosts' compile and link lines.
 # With PRIDC_DEBS=<dir>, the tree is not installed with cmake but extracted
@@ -114,6 +117,21 @@ case $mode in
     fi
     [[ -f $prefix/share/bash-completion/completions/ridconv ]] ||
       fail "no share/bash-completion/completions/ridconv under the prefix"
+    ;;
+  python)
+    package=$(find "$prefix" -type d -path '*/python3/dist-packages/productresourceidconvert')
+    [[ -n $package ]] || fail "no python3/dist-packages/productresourceidconvert under the prefix"
+    [[ -f $package/py.typed ]] || fail "the Python package has no py.typed"
+    # Neither PRIDC_LIBRARY nor the build tree: the library is the one the
+    # dynamic linker finds on LD_LIBRARY_PATH, as it finds it in /usr/lib.
+    output=$(cd "$scratch" && env -u PRIDC_LIBRARY PYTHONPATH="$(dirname "$package")" \
+      PYTHONDONTWRITEBYTECODE=1 LD_LIBRARY_PATH="$libdir" python3 -c '
+import productresourceidconvert as pridc
+mapped = {line.split()[-1] for line in open("/proc/self/maps") if "ProductResourceIDConvertC" in line}
+print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
+      fail "python3 could not use the installed package"
+    [[ $output == "NE=42 42 $libdir/libProductResourceIDConvertC.so.1"* ]] ||
+      fail "the installed package printed '$output'"
     ;;
   *)
     fail "unknown mode"

@@ -2,12 +2,13 @@
 # Packs the Windows build with `cpack -G ZIP` into a scratch folder and checks
 # that the archive holds what a host needs: the DLLs and their import
 # libraries (the C library's also for MSVC, with its .def), the headers, the
-# CMake package, ridconv.exe and the run-time DLLs (MinGW's C++ run-time,
-# ACE) that Windows does not have. Then builds the MinGW hosts against the
-# unpacked archive, as a Windows server team would, and runs them under wine
-# with the archive's bin folder on their PATH; and builds a host for the
-# MSVC target with LLVM's clang-cl and lld-link, with no C run-time, against
-# the MSVC import library, and runs it with nothing but the archive's DLLs.
+# CMake package, ridconv.exe, the run-time DLLs (MinGW's C++ run-time, ACE)
+# that Windows does not have, and the Python package, whose loader finds the
+# C DLL from there. Then builds the MinGW hosts against the unpacked archive,
+# as a Windows server team would, and runs them under wine with the archive's
+# bin folder on their PATH; and builds a host for the MSVC target with LLVM's
+# clang-cl and lld-link, with no C run-time, against the MSVC import library,
+# and runs it with nothing but the archive's DLLs.
 #   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
 # The MSVC host's tools come from the environment: CLANG_CL, LLD_LINK,
 # LLVM_NM and KERNEL32_LIBRARY (mingw-w64's import library of kernel32).
@@ -46,12 +47,36 @@ for entry in \
   include/ProductResourceIDConvert/TraceClient.h \
   include/ProductResourceIDConvert/Setting.h \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertConfig.cmake \
-  lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake; do
+  lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake \
+  bin/libProductResourceIDConvertC.dll \
+  python/productresourceidconvert/__init__.py \
+  python/productresourceidconvert/py.typed; do
   grep -qxF "$entry" <<<"$contents" || fail "the archive has no $entry"
 done
 
 unzip -q "$archive" -d "$scratch/unpacked"
 unpacked=$(echo "$scratch"/unpacked/*)
+
+# There is no Windows Python here: the package's loader is asked, as on
+# Windows (the unpacked tree seen through wine's Z: drive, nothing on PATH),
+# which places it tries, and the first that exists must be the archive's DLL.
+found=$(python3 - "$unpacked" <<'PY'
+import importlib.util, os, sys
+unpacked = sys.argv[1]
+package = os.path.join(unpacked, "python", "productresourceidconvert")
+spec = importlib.util.spec_from_file_location("loader", os.path.join(package, "_library.py"))
+loader = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(loader)
+windows = "Z:" + package.replace("/", "\\")
+for candidate in loader.candidates({"PATH": ""}, windows, "win32"):
+    path = candidate[2:].replace("\\", "/") if candidate.startswith("Z:") else None
+    if path and os.path.isfile(path):
+        print(os.path.relpath(path, unpacked))
+        break
+PY
+) || fail "the Python package's loader failed"
+[[ $found == bin/libProductResourceIDConvertC.dll ]] ||
+  fail "the Python package's loader finds '${found}', not bin/libProductResourceIDConvertC.dll"
 dependencies=$(sed -n 's/^PRIDC_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
 cmake -S "$here/consumer" -B "$scratch/host" --toolchain "$toolchain" \
   -DPRIDC_WINDOWS_PREFIX="$dependencies" -DCMAKE_PREFIX_PATH="$unpacked" \

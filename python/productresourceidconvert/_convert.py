@@ -1,0 +1,258 @@
+"""Conversions one value at a time, and the rules for text, device IDs and
+the first use that every call into the converter shares."""
+
+from __future__ import annotations
+
+import ctypes
+import operator
+import threading
+from typing import Callable, Optional, Union
+
+from . import _library, _native
+from ._errors import raise_status
+
+# What a DN may be given as. str is encoded as UTF-8, with the lone
+# surrogates U+DC80..U+DCFF (what "surrogateescape" decoding makes of bytes
+# that are not UTF-8) written back as those bytes; bytes-like values are
+# taken as they are.
+Text = Union[str, bytes, bytearray, memoryview]
+
+DEVICE_ID_MAX = 0xFFFFFFFF
+
+_lib = _native.library
+_E_BUFFER = _library.E_BUFFER
+# A device ID's DN and its NUL always fit.
+_DEVID_DN_SIZE = _library.DEVID_DN_MAX + 1
+_DevIdDnBuffer = ctypes.c_char * _DEVID_DN_SIZE
+_DEVID_DN_SIZE_ARGUMENT = ctypes.c_size_t(_DEVID_DN_SIZE)
+_create_string_buffer = ctypes.create_string_buffer
+_byref = ctypes.byref
+_c_uint32 = ctypes.c_uint32
+_c_size_t = ctypes.c_size_t
+_string_at = ctypes.string_at
+
+# --- Entry -------------------------------------------------------------------
+#
+# Every call that reaches the converter first calls _gate unless it is None.
+# It is None once the converter has been used while no trace sink into
+# logging is set, so the usual call pays one global load for it. Otherwise it
+# is _enter, which records the first use (after which load_settings is too
+# late) and refuses a call made by a logging handler while the sink runs it:
+# the sink holds the library's trace lock, which the call could need again.
+
+_state_lock = threading.Lock()
+_used = False
+_sink_set = False
+# The thread running the trace sink, if any. The library never runs the sink
+# on two threads at once, so one variable does.
+_sink_thread: Optional[int] = None
+
+
+def check_not_in_sink() -> None:
+    """Raises RuntimeError when called from a logging handler that is handling
+    one of the converter's trace records."""
+    if _sink_thread is not None and _sink_thread == threading.get_ident():
+        raise RuntimeError(
+            "productresourceidconvert was called by a logging handler of its own trace "
+            "records; the library holds its trace lock until the handler returns"
+        )
+
+
+def _enter() -> None:
+    check_not_in_sink()
+    global _used
+    if not _used:
+        with _state_lock:
+            _used = True
+            _update_gate()
+
+
+def _update_gate() -> None:
+    global _gate
+    _gate = _enter if _sink_set or not _used else None
+
+
+_gate: Optional[Callable[[], None]] = _enter
+
+
+def converter_used() -> bool:
+    """True once this package has made a call that creates the converter."""
+    return _used
+
+
+def set_sink(is_set: bool) -> None:
+    """Records whether the trace goes to the logging sink."""
+    global _sink_set
+    with _state_lock:
+        _sink_set = is_set
+        _update_gate()
+
+
+def sink_running(thread: Optional[int]) -> None:
+    """Records the thread that the sink runs on, or None when it has returned."""
+    global _sink_thread
+    _sink_thread = thread
+
+
+# --- Text and device IDs -----------------------------------------------------
+
+
+def _where(index: Optional[int]) -> str:
+    return "" if index is None else f" (item {index})"
+
+
+def encode(dn: Text, index: Optional[int] = None) -> bytes:
+    """The bytes the library is given for `dn`."""
+    if isinstance(dn, str):
+        return dn.encode("utf-8", "surrogateescape")
+    if isinstance(dn, bytes):
+        return dn
+    if isinstance(dn, (bytearray, memoryview)):
+        return bytes(dn)
+    raise TypeError(f"a DN is str or bytes, not {type(dn).__name__}{_where(index)}")
+
+
+def decode(data: bytes) -> str:
+    """The str a DN of the library is returned as: UTF-8, and bytes that are
+    not UTF-8 as lone surrogates (``surrogateescape``), so that encoding the
+    result gives the same bytes again."""
+    return data.decode("utf-8", "surrogateescape")
+
+
+def check_device_id(value: object, index: Optional[int] = None) -> int:
+    """`value` as a device ID: an int (or an object with ``__index__``) in
+    0 … 2**32-1. A bool is no device ID (TypeError); a number out of range
+    raises OverflowError, it never wraps."""
+    if isinstance(value, bool):
+        raise TypeError(f"a bool is not a device ID{_where(index)}")
+    try:
+        number = operator.index(value)  # type: ignore[arg-type]
+    except TypeError:
+        name = type(value).__name__
+        raise TypeError(f"a device ID is an int, not {name}{_where(index)}") from None
+    if not 0 <= number <= DEVICE_ID_MAX:
+        raise OverflowError(f"device ID {number}{_where(index)} is outside 0 … {DEVICE_ID_MAX}")
+    return number
+
+
+# --- Conversions --------------------------------------------------------------
+#
+# The common case of each is written out, so that a single call costs as
+# little as ctypes allows. The conversions call the functions without
+# argtypes, each argument made a ctypes object of its C type here:
+# that skips ctypes' conversion of each argument, about half of a call.
+
+
+def _unchecked(name: str) -> Callable[..., int]:
+    function = _lib[name]  # a function object of its own, without argtypes
+    function.restype = ctypes.c_int
+    return function
+
+
+_devid_to_fdn = _unchecked("pridc_devid_to_fdn")
+_devid_to_resdn = _unchecked("pridc_devid_to_resdn")
+_fdn_to_devid = _unchecked("pridc_fdn_to_devid")
+_resdn_to_devid = _unchecked("pridc_resdn_to_devid")
+_resdn_to_fdn = _unchecked("pridc_resdn_to_fdn")
+_fdn_to_resdn = _unchecked("pridc_fdn_to_resdn")
+
+
+def _devid_to_dn(function: Callable[..., int], value: int) -> str:
+    if _gate is not None:
+        _gate()
+    if type(value) is not int or not 0 <= value <= DEVICE_ID_MAX:
+        value = check_device_id(value)
+    buffer = _DevIdDnBuffer()
+    status = function(_c_uint32(value), buffer, _DEVID_DN_SIZE_ARGUMENT, None)
+    if status:
+        raise_status(status, value)
+    return buffer.value.decode("ascii")
+
+
+def devid_to_fdn(device_id: int) -> str:
+    """The FDN of `device_id`: ``NE=42``, ``OS=1``, ``EMS=10485760``,
+    ``ONE=4063232``, the keyword chosen by the ID's range, the number written
+    as a signed 32-bit decimal (4294967295 gives ``NE=-1``).
+
+    Raises TypeError for a bool or a non-integer, OverflowError for an int
+    outside 0 … 2**32-1.
+    """
+    return _devid_to_dn(_devid_to_fdn, device_id)
+
+
+def devid_to_resdn(device_id: int) -> str:
+    """The resource DN of `device_id`; the same text as ``devid_to_fdn``."""
+    return _devid_to_dn(_devid_to_resdn, device_id)
+
+
+def _dn_to_devid(function: Callable[..., int], dn: Text) -> int:
+    if _gate is not None:
+        _gate()
+    data = dn.encode("utf-8", "surrogateescape") if type(dn) is str else encode(dn)
+    result = _c_uint32()
+    status = function(data, _c_size_t(len(data)), _byref(result))
+    if status:
+        raise_status(status, dn)
+    return result.value
+
+
+def fdn_to_devid(fdn: Text) -> int:
+    """The device ID of an FDN: the number after the first ``=`` of its first
+    non-empty component (split at the DN separator), read as C's atoi reads
+    it, so ``NE=42,SH=1`` gives 42, ``NE=-1`` 4294967295 and ``NE=abc`` 0.
+
+    Raises ConversionError (a ValueError) when the FDN has no non-empty
+    component or its first one has no ``=``, or the number is outside
+    -2**31 … 2**32-1.
+    """
+    return _dn_to_devid(_fdn_to_devid, fdn)
+
+
+def resdn_to_devid(resdn: Text) -> int:
+    """The device ID of a resource DN; read as ``fdn_to_devid`` reads an FDN."""
+    return _dn_to_devid(_resdn_to_devid, resdn)
+
+
+def text_out(
+    function: Callable[..., int], arguments: tuple, size: int, value: object = None
+) -> str:
+    """Calls `function(*arguments, buffer, size, &length)`, again with a
+    buffer of the length it asks for when `size` was too small, and returns
+    the text it wrote."""
+    buffer = _create_string_buffer(size)
+    length = _c_size_t()
+    status = function(*arguments, buffer, size, _byref(length))
+    if status == _E_BUFFER:
+        size = length.value + 1
+        buffer = _create_string_buffer(size)
+        status = function(*arguments, buffer, size, _byref(length))
+    if status:
+        raise_status(status, value)
+    return decode(_string_at(buffer, length.value))
+
+
+def _dn_to_dn(function: Callable[..., int], dn: Text) -> str:
+    if _gate is not None:
+        _gate()
+    data = dn.encode("utf-8", "surrogateescape") if type(dn) is str else encode(dn)
+    size = len(data) + 1
+    buffer = _create_string_buffer(size)
+    length = _c_size_t()
+    status = function(data, _c_size_t(size - 1), buffer, _c_size_t(size), _byref(length))
+    if status == _E_BUFFER:  # a product rule that lengthens the DN
+        size = length.value + 1
+        buffer = _create_string_buffer(size)
+        status = function(data, _c_size_t(len(data)), buffer, _c_size_t(size), _byref(length))
+    if status:
+        raise_status(status, dn)
+    return decode(_string_at(buffer, length.value))
+
+
+def resdn_to_fdn(resdn: Text) -> str:
+    """The FDN of a resource DN. This product's rule gives the text as it is."""
+    return _dn_to_dn(_resdn_to_fdn, resdn)
+
+
+def fdn_to_resdn(fdn: Text) -> str:
+    """The resource DN of an FDN. This product's rule gives the text as it is."""
+    return _dn_to_dn(_fdn_to_resdn, fdn)

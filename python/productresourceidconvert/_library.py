@@ -1,0 +1,180 @@
+"""Finding, loading and declaring libProductResourceIDConvertC.
+
+The library is looked for, in this order:
+
+1. the file that the environment variable ``PRIDC_LIBRARY`` names, when it is
+   set and not empty (and then nowhere else);
+2. beside this package: in its own folder, and on Windows in the ``bin``
+   folder of the tree that holds the package as ``python/<package>`` (the
+   layout of the Windows ZIP);
+3. where the system keeps libraries: the SONAME on Linux, through the dynamic
+   linker's search; on Windows the folders of ``PATH``, then the DLL search
+   path of the process.
+"""
+
+from __future__ import annotations
+
+import ctypes
+import ntpath
+import os
+import posixpath
+import struct
+import sys
+from typing import Any, List, Mapping, Optional, Tuple
+
+ENVIRONMENT_VARIABLE = "PRIDC_LIBRARY"
+
+PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
+
+
+class LibraryNotFoundError(ImportError):
+    """The C library could not be loaded from any place it was looked for.
+
+    ``tried`` lists each place with the reason it failed.
+    """
+
+    def __init__(self, tried: List[Tuple[str, str]]) -> None:
+        self.tried = tried
+        lines = "".join(f"\n  {place}: {reason}" for place, reason in tried)
+        super().__init__(
+            f"libProductResourceIDConvertC was not found or did not load; tried:{lines}"
+        )
+
+
+def library_name(platform: str = sys.platform) -> str:
+    """The file name of the C library on `platform` (a ``sys.platform`` value)."""
+    if platform in ("win32", "cygwin"):
+        return "libProductResourceIDConvertC.dll"
+    if platform == "darwin":
+        return "libProductResourceIDConvertC.1.dylib"
+    return "libProductResourceIDConvertC.so.1"
+
+
+def candidates(environ: Mapping[str, str], package_dir: str, platform: str) -> List[str]:
+    """What to try to load, in order: paths, and last a bare name for the system's search."""
+    override = environ.get(ENVIRONMENT_VARIABLE)
+    if override:
+        return [override]
+    name = library_name(platform)
+    if platform not in ("win32", "cygwin"):
+        return [posixpath.join(package_dir, name), name]
+    tree = ntpath.dirname(ntpath.dirname(package_dir))
+    found = [ntpath.join(package_dir, name), ntpath.join(tree, "bin", name)]
+    # Python 3.8+ no longer searches PATH for a bare name: look there here.
+    folders = environ.get("PATH", "").split(";")
+    found.extend(ntpath.join(folder, name) for folder in folders if folder)
+    found.append(name)
+    return found
+
+
+# os.add_dll_directory handles, kept for the life of the process: closing one
+# takes its folder off the DLL search path again.
+_dll_directories: List[Any] = []
+
+
+def _load_one(candidate: str) -> ctypes.CDLL:
+    if "/" in candidate or "\\" in candidate:
+        if not os.path.isfile(candidate):
+            raise FileNotFoundError("no such file")
+        if sys.platform == "win32":
+            # The DLLs it imports (the converter, its services, ACE, the C++
+            # run-time) are in the same folder.
+            folder = os.path.dirname(os.path.abspath(candidate))
+            directory = os.add_dll_directory(folder)  # type: ignore[attr-defined]
+            try:
+                library = ctypes.CDLL(candidate)
+            except OSError:
+                directory.close()
+                raise
+            _dll_directories.append(directory)
+            return library
+    return ctypes.CDLL(candidate)
+
+
+def load(
+    environ: Optional[Mapping[str, str]] = None,
+    package_dir: str = PACKAGE_DIR,
+    platform: str = sys.platform,
+) -> Tuple[ctypes.CDLL, str]:
+    """Loads the C library and declares its functions; returns it and where it came from.
+
+    Raises LibraryNotFoundError, naming every place tried and why it failed.
+    """
+    tried: List[Tuple[str, str]] = []
+    for candidate in candidates(os.environ if environ is None else environ, package_dir, platform):
+        try:
+            library = _load_one(candidate)
+        except FileNotFoundError as error:
+            tried.append((candidate, str(error)))
+            continue
+        except OSError as error:
+            reason = str(error)
+            if platform == "win32" and struct.calcsize("P") == 8:
+                reason += (
+                    " (this Python is 64-bit; the library is a 32-bit DLL,"
+                    " which loads only into a 32-bit Python)"
+                )
+            tried.append((candidate, reason))
+            continue
+        try:
+            declare(library)
+        except AttributeError as error:
+            tried.append((candidate, f"older than this package: {error}"))
+            continue
+        return library, candidate
+    raise LibraryNotFoundError(tried)
+
+
+# The status codes of the C surface.
+OK = 0
+E_CONVERSION = -1
+E_BUFFER = -2
+E_ARGUMENT = -3
+E_MEMORY = -4
+E_SETTINGS = -5
+E_INTERNAL = -6
+
+# The longest DN of a device ID, without its NUL.
+DEVID_DN_MAX = 14
+
+# void (*)(void* context, const char* record, size_t length); the record has
+# no NUL after it, so it is taken as a pointer, not as a C string.
+TRACE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char), ctypes.c_size_t)
+
+
+def declare(library: ctypes.CDLL) -> None:
+    """Gives each function its C signature (every one returns an int status but two)."""
+    c_char, c_char_p, c_int = ctypes.c_char, ctypes.c_char_p, ctypes.c_int
+    c_size_t, c_void_p = ctypes.c_size_t, ctypes.c_void_p
+    p_size_t = ctypes.POINTER(c_size_t)
+    p_uint32 = ctypes.POINTER(ctypes.c_uint32)
+    # The batches take their arrays as addresses (of array.array buffers).
+    ids_to_dns = [c_void_p, c_size_t, c_char, c_void_p, c_size_t, p_size_t]
+    dns_to_ids = [c_char_p, c_size_t, c_char, c_void_p, c_void_p, c_size_t, p_size_t]
+    signatures = {
+        "pridc_version": (c_char_p, []),
+        "pridc_strerror": (c_char_p, [c_int]),
+        "pridc_devid_to_fdn": (c_int, [ctypes.c_uint32, c_char_p, c_size_t, p_size_t]),
+        "pridc_devid_to_resdn": (c_int, [ctypes.c_uint32, c_char_p, c_size_t, p_size_t]),
+        "pridc_fdn_to_devid": (c_int, [c_char_p, c_size_t, p_uint32]),
+        "pridc_resdn_to_devid": (c_int, [c_char_p, c_size_t, p_uint32]),
+        "pridc_resdn_to_fdn": (c_int, [c_char_p, c_size_t, c_char_p, c_size_t, p_size_t]),
+        "pridc_fdn_to_resdn": (c_int, [c_char_p, c_size_t, c_char_p, c_size_t, p_size_t]),
+        "pridc_dn_separator": (c_int, [c_char_p, c_size_t, p_size_t]),
+        "pridc_local_nm": (c_int, [c_char_p, c_size_t, p_size_t]),
+        "pridc_devids_to_fdns": (c_int, ids_to_dns),
+        "pridc_devids_to_resdns": (c_int, ids_to_dns),
+        "pridc_fdns_to_devids": (c_int, dns_to_ids),
+        "pridc_resdns_to_devids": (c_int, dns_to_ids),
+        "pridc_load_settings": (c_int, [c_char_p, c_char_p, c_size_t]),
+        "pridc_trace_level": (c_int, [c_int]),
+        "pridc_trace_to_stderr": (c_int, []),
+        "pridc_trace_to_file": (c_int, [c_char_p, c_char_p, c_size_t]),
+        "pridc_trace_to_sink": (c_int, [TRACE_SINK, c_void_p]),
+    }
+    for name, (restype, argtypes) in signatures.items():
+        function = getattr(library, name)
+        function.restype = restype
+        function.argtypes = argtypes
+
+

@@ -1,0 +1,184 @@
+"""Where the converter's trace records go, and which are written.
+
+The library writes a record for each failure (level 5) and, at finer levels,
+for its start and its name conversions. Levels are given here as logging
+levels and mapped onto the library's:
+
+    library level   1 debug   2 info   3 notice   4 warning   5 error
+    logging level   DEBUG     INFO     INFO       WARNING     ERROR
+
+A threshold of logging level L writes the records whose logging level is L
+or above; CRITICAL and above write none.
+"""
+
+from __future__ import annotations
+
+import atexit
+import ctypes
+import logging
+import threading
+from typing import Any, Optional, Union
+
+from . import _convert, _library, _native
+from ._errors import raise_status
+from ._settings import PathLike, configure
+
+LOGGER_NAME = "productresourceidconvert"
+
+# The logging level of each library level.
+LOGGING_LEVELS = {
+    1: logging.DEBUG,
+    2: logging.INFO,
+    3: logging.INFO,
+    4: logging.WARNING,
+    5: logging.ERROR,
+}
+
+_lib = _native.library
+_lock = threading.Lock()
+# The sink the library calls, kept alive while it may call it.
+_sink: Optional[object] = None
+_exit_hook_registered = False
+
+
+def threshold(level: int) -> int:
+    """The library's trace threshold for the logging level `level`: the
+    lowest library level whose records map to `level` or above, 0 for none."""
+    for library_level in sorted(LOGGING_LEVELS):
+        if LOGGING_LEVELS[library_level] >= level:
+            return library_level
+    return 0
+
+
+def _set_threshold(level: int) -> None:
+    status = _lib.pridc_trace_level(threshold(level))
+    if status:
+        raise_status(status)
+
+
+def _log_record(logger: logging.Logger, record: str) -> None:
+    # "2026-12-23T10:00:00.000000Z L5 M1 T4242 body"
+    fields = record.split(" ", 4)
+    try:
+        if len(fields) < 5 or fields[1][0] != "L" or fields[2][0] != "M" or fields[3][0] != "T":
+            raise ValueError(record)
+        library_level = int(fields[1][1:])
+        extra = {
+            "trace_time": fields[0],
+            "trace_level": library_level,
+            "trace_module": int(fields[2][1:]),
+            "trace_thread": int(fields[3][1:]),
+        }
+        level = LOGGING_LEVELS.get(library_level, logging.WARNING)
+        message = fields[4]
+    except (ValueError, IndexError):
+        # A record of another layout: all of it, as a warning.
+        extra = {}
+        level = logging.WARNING
+        message = record
+    if logger.isEnabledFor(level):
+        logger.log(level, "%s", message, extra=extra)
+
+
+def _make_sink(logger: logging.Logger) -> object:
+    def sink(context: Optional[int], record: Any, length: int) -> None:
+        text = ctypes.string_at(record, length).decode("utf-8", "backslashreplace")
+        _convert.sink_running(threading.get_ident())
+        try:
+            _log_record(logger, text)
+        finally:
+            _convert.sink_running(None)
+
+    return _library.TRACE_SINK(sink)
+
+
+def _back_to_stderr_at_exit() -> None:
+    # A record traced after the interpreter is gone must not call into it.
+    global _sink
+    with _lock:
+        if _sink is not None:
+            _lib.pridc_trace_to_stderr()
+            _convert.set_sink(False)
+            _sink = None
+
+
+def _drop_sink() -> None:
+    """After the destination has changed: the library calls the old sink no more."""
+    global _sink
+    _sink = None
+    _convert.set_sink(False)
+
+
+def trace_to_logging(
+    logger: Union[logging.Logger, str, None] = None, level: Optional[int] = None
+) -> None:
+    """Sends the converter's trace records to `logger` (a Logger, a logger's
+    name, or by default the logger ``productresourceidconvert``), each at the
+    logging level of its record's level, with the record's body as the
+    message and its header as the LogRecord attributes ``trace_time``,
+    ``trace_level`` (the library's level), ``trace_module`` and
+    ``trace_thread``.
+
+    `level` is the threshold, a logging level; by default the logger's
+    effective level now (a later change of the logger's level does not
+    change what the library writes: call again).
+
+    Handlers run on the thread that converted, while the library holds its
+    trace lock: other threads' records wait for them. A handler must not
+    call this package (it would wait for that lock itself); it raises
+    RuntimeError instead.
+    """
+    global _sink, _exit_hook_registered
+    _convert.check_not_in_sink()
+    if logger is None or isinstance(logger, str):
+        logger = logging.getLogger(LOGGER_NAME if logger is None else logger)
+    if level is None:
+        level = logger.getEffectiveLevel()
+    with _lock:
+        sink = _make_sink(logger)
+        # Before the library may call the sink, so that a handler's call is
+        # refused from the first record on.
+        _convert.set_sink(True)
+        status = _lib.pridc_trace_to_sink(sink, None)
+        if status:
+            _convert.set_sink(_sink is not None)
+            raise_status(status)
+        # The library has stopped calling the sink before, if there was one.
+        _sink = sink
+        if not _exit_hook_registered:
+            atexit.register(_back_to_stderr_at_exit)
+            _exit_hook_registered = True
+        _set_threshold(level)
+
+
+def trace_to_stderr(level: int = logging.ERROR) -> None:
+    """Writes the converter's trace records of `level` and above (a logging
+    level) to standard error, one line each, as ridconv writes them."""
+    _convert.check_not_in_sink()
+    with _lock:
+        status = _lib.pridc_trace_to_stderr()
+        if status:
+            raise_status(status)
+        _drop_sink()
+        _set_threshold(level)
+
+
+def trace_to_file(path: PathLike, level: int = logging.ERROR) -> None:
+    """Appends the converter's trace records of `level` and above (a logging
+    level) to the file at `path`, created when needed. A file that cannot be
+    opened raises SettingsError with the library's message, and the records
+    keep their previous destination and threshold."""
+    _convert.check_not_in_sink()
+    with _lock:
+        configure(_lib.pridc_trace_to_file, path)
+        _drop_sink()
+        _set_threshold(level)
+
+
+def trace_off() -> None:
+    """Writes no trace records (the initial state); the destination stays."""
+    _convert.check_not_in_sink()
+    with _lock:
+        status = _lib.pridc_trace_level(0)
+        if status:
+            raise_status(status)

@@ -1,0 +1,136 @@
+"""Batches: the same results as single calls, across chunks, for lists and
+iterables, with failures raised or given a default."""
+
+from __future__ import annotations
+
+import itertools
+import random
+
+import pytest
+
+import productresourceidconvert as pridc
+from test_conversions import DEVICE_ID_DNS
+
+# Every bound of the device-ID table and IDs spread over the 32-bit space.
+DEVICE_IDS = [device_id for device_id, _ in DEVICE_ID_DNS]
+_random = random.Random(7)
+DEVICE_IDS += [_random.randrange(2**32) for _ in range(3000)]
+
+DEVID_BATCHES = [
+    (pridc.devids_to_fdns, pridc.iter_devids_to_fdns, pridc.devid_to_fdn),
+    (pridc.devids_to_resdns, pridc.iter_devids_to_resdns, pridc.devid_to_resdn),
+]
+DN_BATCHES = [
+    (pridc.fdns_to_devids, pridc.iter_fdns_to_devids, pridc.fdn_to_devid),
+    (pridc.resdns_to_devids, pridc.iter_resdns_to_devids, pridc.resdn_to_devid),
+]
+
+DNS = ["NE=42,SH=1", ",NE=7", "NE=-1", "NE=", "NE", "", "XYZ=9", b"NE=5", "NE=4294967296"]
+DNS = (DNS + ["NE=é,x=1", "NE=\udcff1"]) * 5
+
+
+def singles(convert, values, default):
+    results = []
+    for value in values:
+        try:
+            results.append(convert(value))
+        except pridc.ConversionError:
+            results.append(default)
+    return results
+
+
+@pytest.mark.parametrize("batch, iter_batch, single", DEVID_BATCHES)
+def test_device_ids_give_the_dns_of_single_calls(batch, iter_batch, single):
+    expected = [single(device_id) for device_id in DEVICE_IDS]
+    assert batch(DEVICE_IDS) == expected
+    assert batch(tuple(DEVICE_IDS)) == expected
+    assert list(iter_batch(iter(DEVICE_IDS), chunk_size=1000)) == expected
+
+
+@pytest.mark.parametrize("batch, iter_batch, single", DN_BATCHES)
+def test_dns_give_the_device_ids_of_single_calls(batch, iter_batch, single):
+    expected = singles(single, DNS, None)
+    assert batch(DNS, default=None) == expected
+    assert list(iter_batch(iter(DNS), None, chunk_size=7)) == expected
+    assert batch(DNS, default=-1) == singles(single, DNS, -1)
+
+
+def test_the_whole_batch_in_chunks_of_the_default_size():
+    ids = list(range(pridc.CHUNK_SIZE * 2 + 5))
+    fdns = pridc.devids_to_fdns(ids)
+    assert len(fdns) == len(ids) and fdns[-1] == f"NE={ids[-1]}"
+    assert pridc.fdns_to_devids(fdns) == [int(fdn[3:]) if fdn != "OS=1" else 1 for fdn in fdns]
+
+
+@pytest.mark.parametrize("batch, iter_batch, single", DEVID_BATCHES + DN_BATCHES)
+def test_an_empty_batch_gives_nothing(batch, iter_batch, single):
+    assert batch([]) == []
+    assert list(iter_batch(iter([]))) == []
+
+
+@pytest.mark.parametrize("chunk_size", [1, 2, 1000])
+def test_the_first_failure_raises_naming_its_index_after_the_ids_before_it(chunk_size):
+    dns = ["NE=1", "NE=2", "NE=3", "bad", "NE=5", "worse"]
+    with pytest.raises(pridc.ConversionError) as caught:
+        pridc.fdns_to_devids(dns)
+    assert (caught.value.index, caught.value.value) == (3, "bad")
+
+    given = []
+    with pytest.raises(pridc.ConversionError) as caught:
+        for device_id in pridc.iter_fdns_to_devids(dns, chunk_size=chunk_size):
+            given.append(device_id)
+    assert given == [1, 2, 3]
+    assert caught.value.index == 3
+
+
+@pytest.mark.parametrize(
+    "dns",
+    [
+        ["NE=5\n6", "NE=7"],  # a line end in a DN: another delimiter
+        ["NE=5\n6\0", "NE=7"],
+        [bytes(range(256)) + b"=1", b"NE=2"],  # every byte occurs: one call a DN
+        ["NE=1", b"NE=2", bytearray(b"NE=3")],
+    ],
+)
+def test_dns_holding_any_byte_convert_as_single_calls_do(dns):
+    assert pridc.fdns_to_devids(dns, default=None) == singles(pridc.fdn_to_devid, dns, None)
+
+
+@pytest.mark.parametrize(
+    "values, error, item",
+    [
+        ([1, 2, True], TypeError, "item 2"),
+        ([1, 2.0], TypeError, "item 1"),
+        ([None], TypeError, "item 0"),
+        ([1, -1], OverflowError, "item 1"),
+        ([1, 2**32], OverflowError, "item 1"),
+    ],
+)
+def test_a_value_that_is_no_device_id_raises_naming_the_item(values, error, item):
+    with pytest.raises(error, match=item):
+        pridc.devids_to_fdns(values)
+
+
+def test_zero_and_one_are_device_ids_and_not_taken_for_bools():
+    fdns = pridc.devids_to_fdns([0, 1, 256, 2**32 - 256])
+    assert fdns == ["NE=0", "OS=1", "NE=256", "NE=-256"]
+
+
+def test_a_dn_that_is_not_text_raises_naming_the_item():
+    with pytest.raises(TypeError, match="item 1"):
+        pridc.fdns_to_devids(["NE=1", 2])
+
+
+def test_an_endless_iterable_is_converted_as_it_is_read():
+    fdns = pridc.iter_devids_to_fdns(itertools.count(), chunk_size=100)
+    assert list(itertools.islice(fdns, 3)) == ["NE=0", "OS=1", "NE=2"]
+    ids = pridc.iter_fdns_to_devids(f"NE={i}" for i in itertools.count())
+    assert list(itertools.islice(ids, 3)) == [0, 1, 2]
+
+
+@pytest.mark.parametrize("chunk_size", [0, -1, True, 1.5])
+def test_a_chunk_size_must_be_a_positive_int(chunk_size):
+    with pytest.raises(ValueError):
+        pridc.iter_devids_to_fdns([1], chunk_size=chunk_size)
+    with pytest.raises(ValueError):
+        pridc.iter_fdns_to_devids(["NE=1"], chunk_size=chunk_size)

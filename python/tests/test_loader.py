@@ -1,0 +1,88 @@
+"""Where the package looks for the C library, and what it says when it is not
+found. The Windows layouts are checked as paths only: there is no Windows
+Python here."""
+
+from __future__ import annotations
+
+import os
+import shutil
+
+import pytest
+
+import productresourceidconvert as pridc
+from productresourceidconvert import _library
+from conftest import run_python
+
+PACKAGE = os.path.dirname(pridc.__file__)
+BUILT = os.environ["PRIDC_LIBRARY"]
+SO = "libProductResourceIDConvertC.so.1"
+DLL = "libProductResourceIDConvertC.dll"
+
+
+@pytest.mark.parametrize(
+    "environ, package_dir, platform, expected",
+    [
+        ({"PRIDC_LIBRARY": "/opt/x/lib.so"}, "/p/pkg", "linux", ["/opt/x/lib.so"]),
+        ({"PRIDC_LIBRARY": ""}, "/p/pkg", "linux", [f"/p/pkg/{SO}", SO]),
+        ({}, "/p/pkg", "linux", [f"/p/pkg/{SO}", SO]),
+        (
+            {"PATH": r"C:\Tools;;D:\bin"},
+            r"C:\pridc\python\productresourceidconvert",
+            "win32",
+            [
+                rf"C:\pridc\python\productresourceidconvert\{DLL}",
+                rf"C:\pridc\bin\{DLL}",  # the ZIP's layout
+                rf"C:\Tools\{DLL}",
+                rf"D:\bin\{DLL}",
+                DLL,
+            ],
+        ),
+        ({"PRIDC_LIBRARY": r"E:\my.dll", "PATH": r"C:\T"}, r"C:\p\pkg", "win32", [r"E:\my.dll"]),
+    ],
+)
+def test_the_places_are_tried_in_order(environ, package_dir, platform, expected):
+    assert _library.candidates(environ, package_dir, platform) == expected
+
+
+def test_the_library_beside_the_package_comes_before_the_systems(tmp_path):
+    os.symlink(BUILT, tmp_path / SO)
+    library, path = _library.load(environ={}, package_dir=str(tmp_path), platform="linux")
+    assert path == str(tmp_path / SO)
+    assert library.pridc_version() == pridc.library_version().encode()
+
+
+@pytest.mark.parametrize(
+    "library, reason",
+    [
+        ("/nonexistent/libProductResourceIDConvertC.so.1", "no such file"),
+        (os.path.dirname(BUILT), "no such file"),  # a folder
+        (pridc.__file__, "invalid ELF header"),  # a file that is no library
+    ],
+)
+def test_a_library_that_does_not_load_is_reported_with_the_reason(library, reason):
+    with pytest.raises(pridc.LibraryNotFoundError) as caught:
+        _library.load(environ={"PRIDC_LIBRARY": library})
+    assert isinstance(caught.value, ImportError)
+    assert caught.value.tried[0][0] == library
+    assert reason in caught.value.tried[0][1]
+    assert library in str(caught.value)
+
+
+def test_a_library_without_the_functions_is_not_taken():
+    libc = "libc.so.6"
+    with pytest.raises(pridc.LibraryNotFoundError, match="older than this package"):
+        _library.load(environ={"PRIDC_LIBRARY": libc})
+
+
+def test_an_import_without_the_library_fails_naming_every_place(tmp_path):
+    package = tmp_path / "productresourceidconvert"
+    shutil.copytree(PACKAGE, package)
+    result = run_python(
+        "import productresourceidconvert as p; print(p.library_path())",
+        env={"PRIDC_LIBRARY": None, "PYTHONPATH": str(tmp_path), "LD_LIBRARY_PATH": None},
+    )
+    if result.returncode == 0 and result.stdout == f"{SO}\n":
+        pytest.skip("this system has the library installed")
+    assert "LibraryNotFoundError" in result.stderr
+    assert str(package / SO) in result.stderr
+    assert f"  {SO}: " in result.stderr

@@ -1,0 +1,90 @@
+"""The settings file: read once per process, at the converter's first use, so
+each test runs in a fresh interpreter."""
+
+from __future__ import annotations
+
+import pytest
+
+from conftest import run_python
+
+SETTINGS = """<vorn>
+  <eam>
+    <dn_separator>;</dn_separator>
+    <dn_localne>OS=9</dn_localne>
+  </eam>
+</vorn>
+"""
+
+
+@pytest.fixture
+def settings_file(tmp_path):
+    path = tmp_path / "settings.xml"
+    path.write_text(SETTINGS)
+    return path
+
+
+def test_the_converter_reads_its_parameters_from_the_settings_loaded_first(python, settings_file):
+    output = python(
+        f"""
+        import pathlib
+        import productresourceidconvert as pridc
+        pridc.load_settings(pathlib.Path({str(settings_file)!r}))
+        print(pridc.dn_separator(), pridc.local_nm(), pridc.fdn_to_devid(";NE=4;SH=1"),
+              pridc.fdns_to_devids(["NE;x=5", "NE=5;SH=1"], default=None))
+        """
+    )
+    assert output == "; OS=9 4 [None, 5]\n"
+
+
+@pytest.mark.parametrize(
+    "content, reason",
+    [
+        (None, "settings.xml"),  # no such file
+        ("<vorn><eam>", "line 1"),  # malformed: the message has the line and column
+    ],
+)
+def test_an_unusable_file_raises_settings_error_and_the_defaults_stay(
+    python, tmp_path, content, reason
+):
+    path = tmp_path / "settings.xml"
+    if content is not None:
+        path.write_text(content)
+    output = python(
+        f"""
+        import productresourceidconvert as pridc
+        try:
+            pridc.load_settings({str(path)!r})
+        except pridc.SettingsError as error:
+            assert isinstance(error, OSError)
+            print(error)
+        print(pridc.dn_separator(), pridc.local_nm())
+        """
+    )
+    message, parameters = output.splitlines()
+    assert str(path) in message and reason in message
+    assert parameters == ", OS=1"
+
+
+def test_settings_after_the_first_conversion_are_refused_not_ignored(python, settings_file):
+    output = python(
+        f"""
+        import productresourceidconvert as pridc
+        pridc.devids_to_fdns([42])
+        try:
+            pridc.load_settings({str(settings_file)!r})
+        except RuntimeError as error:
+            print("refused")
+        print(pridc.dn_separator())
+        """
+    )
+    assert output == "refused\n,\n"
+
+
+def test_a_path_with_a_nul_is_refused_before_it_is_cut_short(settings_file):
+    result = run_python(
+        f"""
+        import productresourceidconvert as pridc
+        pridc.load_settings({str(settings_file) + chr(0) + "x"!r})
+        """
+    )
+    assert "ValueError" in result.stderr
