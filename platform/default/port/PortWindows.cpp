@@ -118,9 +118,9 @@ int waitUntilWritable(int) noexcept { return 0; }
 // Windows has no file-size limit of the process.
 int checkFileSizeLimit(int, std::size_t) noexcept { return 0; }
 
-// Not done on Windows: a write that extends a file on a full disk fails
-// before it writes anything, and the trace file's handle, opened for
-// appending alone, could not shorten the file anyway.
+// Not done on Windows: the trace file's handle, opened for appending alone,
+// cannot shorten the file. A record cut short there stays, and the next one
+// starts on a line of its own.
 bool takeBack(int, std::size_t) noexcept { return false; }
 
 void close(int fd) noexcept {
