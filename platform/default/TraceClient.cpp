@@ -23,6 +23,7 @@
 #include "FileMessages.h"
 #include "TraceFormat.h"
 #include "port/Port.h"
+#include "port/Write.h"
 
 namespace vORNcommon {
 namespace {
@@ -50,6 +51,9 @@ std::uint64_t g_moduleFilter = kAllModules;
 std::mutex g_outputMutex;
 int g_outputFd = port::kStandardError;
 bool g_ownsOutputFd = false;
+// The destination holds the first part of a record that could not be
+// taken back: the next record starts on a line of its own.
+bool g_outputMidLine = false;
 default_trace::RecordSink g_sink = nullptr;
 void* g_sinkContext = nullptr;
 
@@ -102,6 +106,7 @@ void setOutput(int fd, bool owned, default_trace::RecordSink sink = nullptr,
     if (g_ownsOutputFd) previous = g_outputFd;
     g_outputFd = fd;
     g_ownsOutputFd = owned;
+    g_outputMidLine = false;
     g_sink = sink;
     g_sinkContext = sinkContext;
   }
@@ -109,8 +114,8 @@ void setOutput(int fd, bool owned, default_trace::RecordSink sink = nullptr,
 }
 
 // One whole line per write, under the output lock, so that records of
-// concurrent threads never mix. A line the destination refuses is dropped
-// and counted: tracing never fails its caller.
+// concurrent threads never mix. A line the destination refuses, or takes
+// only part of, is dropped and counted: tracing never fails its caller.
 // REQUIRES: `line` ends with its newline.
 void writeLine(const std::string& line) {
   const std::lock_guard<std::mutex> lock(g_outputMutex);
@@ -118,7 +123,7 @@ void writeLine(const std::string& line) {
     g_sink(g_sinkContext, line.data(), line.size() - 1);
     return;
   }
-  if (const int failure = port::writeAll(g_outputFd, line.data(), line.size())) {
+  if (const int failure = port::writeLine(g_outputFd, line.data(), line.size(), g_outputMidLine)) {
     countLostRecord(failure);
   }
 }

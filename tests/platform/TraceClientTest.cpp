@@ -358,18 +358,23 @@ TEST_F(TraceTest, RecordsTheDestinationRefusesAreCountedWithTheReason) {
   EXPECT_EQ(bodies(), std::vector<std::string>{"kept"});
 }
 
-// Opened while stdin is closed, the trace file does not become stdin, nor
-// would it become stdout or stderr.
+// Opened while a standard stream is closed, the trace file does not take its
+// place: what the host writes to stdout or stderr must not land in it.
 TEST_F(TraceTest, TraceFileNeverTakesAStandardDescriptor) {
-  const std::string path = dir_.file("while-closed.log");
-  EXPECT_TRUE(test_port::staysClosedDuring(0, [&] {
-    std::string error;
-    ASSERT_TRUE(default_trace::writeToFile(path, error)) << error;
-  }));
-  client().trace(TRACE_ERROR, 1, blockOf("in the file"));
-  const std::vector<std::string> written = linesOf(path);
-  ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(parseRecord(written[0]).value().body, "in the file");
+  for (const int closed : {0, 1, 2}) {
+    const std::string path = dir_.file("while-closed-" + std::to_string(closed) + ".log");
+    EXPECT_TRUE(test_port::staysClosedDuring(closed,
+                                             [&] {
+                                               std::string error;
+                                               ASSERT_TRUE(default_trace::writeToFile(path, error))
+                                                   << error;
+                                             }))
+        << "descriptor " << closed;
+    client().trace(TRACE_ERROR, 1, blockOf("in the file"));
+    const std::vector<std::string> written = linesOf(path);
+    ASSERT_EQ(written.size(), 1u) << "descriptor " << closed;
+    EXPECT_EQ(parseRecord(written[0]).value().body, "in the file");
+  }
 }
 
 TEST_F(TraceTest, WritesToStandardErrorWhenAsked) {

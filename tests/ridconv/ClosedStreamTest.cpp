@@ -64,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"StderrWithTraceFile", Closed::kStderr, traced({"fdn2devid", "NE", "NE=3"}), "",
                    1, "\n3\n", ""},
         ClosedCase{"StdinInBatch", Closed::kStdin, traced({"devid2fdn"}), "", 1, "",
+                   "ridconv: cannot read standard input: Bad file descriptor\n"},
+        // Without tracing the batch runs on its worker threads.
+        ClosedCase{"StdinInParallelBatch",
+                   Closed::kStdin,
+                   {"devid2fdn"},
+                   "",
+                   1,
+                   "",
                    "ridconv: cannot read standard input: Bad file descriptor\n"}),
     [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
 

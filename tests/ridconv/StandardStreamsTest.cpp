@@ -11,14 +11,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -95,11 +98,20 @@ int openFile(const std::string& path, int flags) {
   return fd;
 }
 
+// How a child starts besides its standard streams.
+struct Start {
+  // Signals set to be ignored, as nohup or a shell's background job do.
+  std::vector<int> ignored;
+  // RLIMIT_FSIZE, as `ulimit -f` sets it (in bytes here).
+  std::optional<rlim_t> fileSizeLimit;
+};
+
 // ridconv started in `dir` with `streams` as its stdin, stdout and stderr
 // (kClosed: left closed).
 class Child {
  public:
-  Child(const ScratchDir& dir, const std::vector<std::string>& args, std::array<int, 3> streams) {
+  Child(const ScratchDir& dir, const std::vector<std::string>& args, std::array<int, 3> streams,
+        const Start& start = {}) {
     std::vector<std::string> argv = {"ridconv"};
     for (std::string arg : args) {
       const std::size_t at = arg.find("@DIR@");
@@ -109,32 +121,41 @@ class Child {
     std::vector<char*> argp;
     for (std::string& arg : argv) argp.push_back(arg.data());
     argp.push_back(nullptr);
+    const char* const workDir = dir.path().c_str();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd = 0; fd < 3; ++fd) {
-      if (streams[fd] == kClosed) {
-        posix_spawn_file_actions_addclose(&actions, fd);
-      } else {
-        posix_spawn_file_actions_adddup2(&actions, streams[fd], fd);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    if (pid_ == 0) {
+      // Nothing but async-signal-safe calls until exec. The signals as a
+      // shell leaves them, whatever this test process does with them:
+      // default actions, none blocked, unless `start` says otherwise.
+      struct sigaction action {};
+      sigemptyset(&action.sa_mask);
+      action.sa_handler = SIG_DFL;
+      for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+        ::sigaction(signal, &action, nullptr);
       }
+      action.sa_handler = SIG_IGN;
+      for (const int signal : start.ignored) ::sigaction(signal, &action, nullptr);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (start.fileSizeLimit) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = *start.fileSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      for (int fd = 0; fd < 3; ++fd) {
+        if (streams[fd] == kClosed) {
+          ::close(fd);
+        } else {
+          ::dup2(streams[fd], fd);
+        }
+      }
+      if (::chdir(workDir) == 0) ::execve(RIDCONV_BINARY, argp.data(), environ);
+      ::_exit(127);
     }
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    // The signals as a shell leaves them, whatever this test process does
-    // with them: default actions, none blocked.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned =
-        posix_spawn(&pid_, RIDCONV_BINARY, &actions, &attributes, argp.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::system_error(spawned, std::generic_category(), RIDCONV_BINARY);
   }
 
   ~Child() {
@@ -148,17 +169,58 @@ class Child {
 
   void signal(int number) { ::kill(pid_, number); }
 
+  // Waits until `number`, sent to the child, has reached it: it is no longer
+  // pending. Returns false when the patience runs out first.
+  bool delivered(int number) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    const unsigned long long bit = 1ULL << (number - 1);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+      unsigned long long pending = 0;
+      for (std::string line; std::getline(status, line);) {
+        if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
+          pending |= std::stoull(line.substr(7), nullptr, 16);
+        }
+      }
+      if ((pending & bit) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
   Ending wait() {
     int wstatus = 0;
     while (::waitpid(pid_, &wstatus, 0) < 0) {
       if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
     }
     pid_ = -1;
+    return endingOf(wstatus);
+  }
+
+  // The child's ending, or nothing when it is still running after `ms`.
+  std::optional<Ending> waitWithin(int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int wstatus = 0;
+      const pid_t ended = ::waitpid(pid_, &wstatus, WNOHANG);
+      if (ended == pid_) {
+        pid_ = -1;
+        return endingOf(wstatus);
+      }
+      if (ended < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "waitpid");
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  static Ending endingOf(int wstatus) {
     if (WIFSIGNALED(wstatus)) return killedBy(WTERMSIG(wstatus));
     return exited(WEXITSTATUS(wstatus));
   }
 
- private:
   pid_t pid_ = -1;
 };
 
@@ -279,6 +341,70 @@ TEST(RidconvTraceLoss, IsReportedOnceAtTheEnd) {
   EXPECT_EQ(readFile(dir.file("out")), "NE=42\n");
 }
 
+// Under a file-size limit (ulimit -f), writing past it fails as a full disk
+// does instead of killing ridconv with SIGXFSZ: stdout ends on the last whole
+// result it could take, and trace records that would cross the limit are
+// dropped and counted.
+// Not at a line end of the results below, so the write that reaches it
+// takes part of a line.
+constexpr rlim_t kFileSizeLimit = 64 * 1024 + 3;
+
+class RidconvFileSizeLimit : public ::testing::TestWithParam<std::vector<std::string>> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(RidconvFileSizeLimit, StdoutPastItIsAWriteFailure) {
+  const Numbers batch = numbers(100000);
+  ASSERT_NE(batch.output[kFileSizeLimit - 1], '\n');
+  const int in = openFile(dir_.write("in", batch.input), O_RDONLY);
+  const int out = openFile(dir_.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, GetParam(), {in, out, err}, {{}, kFileSizeLimit});
+  const Ending ending = child.wait();
+  for (const int fd : {in, out, err}) ::close(fd);
+  EXPECT_EQ(ending, exited(1));
+  EXPECT_EQ(readFile(dir_.file("err")), "ridconv: cannot write standard output: File too large\n");
+  const std::string results = readFile(dir_.file("out"));
+  ASSERT_GT(results.size(), kFileSizeLimit - 16);
+  EXPECT_LE(results.size(), kFileSizeLimit);
+  EXPECT_EQ(results.back(), '\n') << "ends mid-line";
+  EXPECT_TRUE(batch.output.compare(0, results.size(), results) == 0) << "not the results in order";
+}
+
+TEST(RidconvFileSizeLimitOnTrace, RecordsPastItAreDroppedAndCounted) {
+  ScratchDir dir_;
+  // Each DN gives a few records at level 1, which pass it through.
+  std::string dns;
+  for (int n = 0; n < 3000; ++n) dns += "NE=" + std::to_string(n) + "\n";
+  const int in = openFile(dir_.write("in", dns), O_RDONLY);
+  const int out = openFile(dir_.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, {"--trace", "1", "--trace-file", "@DIR@/trace.log", "resdn2fdn"},
+              {in, out, err}, {{}, kFileSizeLimit});
+  const Ending ending = child.wait();
+  for (const int fd : {in, out, err}) ::close(fd);
+  EXPECT_EQ(ending, exited(1));
+  EXPECT_TRUE(readFile(dir_.file("out")) == dns) << "results lost";
+  const std::string errText = readFile(dir_.file("err"));
+  EXPECT_TRUE(std::regex_match(
+      errText, std::regex("ridconv: [1-9][0-9]* trace records lost: File too large\n")))
+      << errText;
+  const std::string trace = readFile(dir_.file("trace.log"));
+  EXPECT_GT(trace.size(), kFileSizeLimit - 200);
+  EXPECT_LE(trace.size(), kFileSizeLimit);
+  const std::regex record(R"(\d{4}-\d\d-\d\dT\S+ L\d M1 T\d+ .*)");
+  for (const std::string& line : lines(trace)) {
+    EXPECT_TRUE(std::regex_match(line, record)) << "not a whole record: " << line;
+  }
+  EXPECT_EQ(trace.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, RidconvFileSizeLimit, ::testing::Values(kParallel, kSerial),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                           return info.index == 0 ? "Parallel" : "Serial";
+                         });
+
 // --- Pipes ----------------------------------------------------------------
 
 class RidconvPipes : public ::testing::TestWithParam<std::vector<std::string>> {
@@ -394,6 +520,27 @@ TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
   EXPECT_TRUE(reported == messages) << "messages differ";
 }
 
+// Reading stdin fails after some lines: their results are written all the
+// same, the failure is reported and the exit status says so. A socket whose
+// other end closed with data unread fails the next read with ECONNRESET.
+TEST_P(RidconvPipes, AReadFailureKeepsTheResultsBeforeIt) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  ASSERT_EQ(::write(ends[0], "42\n1\n", 5), 5);
+  ASSERT_EQ(::write(ends[1], "x", 1), 1);
+  ::close(ends[0]);
+  const int out = openFile(dir_.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, GetParam(), {ends[1], out, err});
+  ::close(ends[1]);
+  EXPECT_EQ(child.wait(), exited(1));
+  ::close(out);
+  ::close(err);
+  EXPECT_EQ(readFile(dir_.file("out")), "NE=42\nOS=1\n");
+  EXPECT_EQ(readFile(dir_.file("err")),
+            "ridconv: cannot read standard input: Connection reset by peer\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Batch, RidconvPipes, ::testing::Values(kParallel, kSerial),
                          [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
                            return info.index == 0 ? "Parallel" : "Serial";
@@ -463,6 +610,102 @@ INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterrupted,
                                            InterruptCase{"TermSerial", SIGTERM, kSerial}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) {
                            return info.param.name;
+                         });
+
+struct SecondCase {
+  const char* name;
+  int first;
+  int second;
+  int ignored;  // set to be ignored by the parent, 0 for none
+  std::vector<std::string> args;
+};
+void PrintTo(const SecondCase& c, std::ostream* os) { *os << c.name; }
+
+class RidconvSecondInterruption : public ::testing::TestWithParam<SecondCase> {
+ protected:
+  ScratchDir dir_;
+};
+
+// Blocked writing to a pipe nobody reads, ridconv cannot finish its line
+// after the first interruption: a second one of any kind ends it at once, by
+// that signal. One the parent set to be ignored stays ignored even then.
+TEST_P(RidconvSecondInterruption, EndsABlockedRunAtOnce) {
+  const SecondCase& c = GetParam();
+  // A first line of its own, so that a full pipe ends mid-line.
+  const Numbers batch = numbers(300000);
+  const std::string input = "1\n" + batch.input;
+  const std::string output = "OS=1\n" + batch.output;
+  const int in = openFile(dir_.write("in", input), O_RDONLY);
+  Pipe out;
+  ASSERT_NE(output[static_cast<std::size_t>(::fcntl(out.read, F_GETPIPE_SZ)) - 1], '\n');
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Start start;
+  if (c.ignored != 0) start.ignored = {c.ignored};
+  Child child(dir_, c.args, {in, out.write, err}, start);
+  out.closeWrite();
+  ::close(in);
+  ::close(err);
+
+  ASSERT_TRUE(waitUntilFull(out.read));
+  child.signal(c.first);
+  ASSERT_TRUE(child.delivered(c.first));
+  child.signal(c.second);
+  if (c.second == c.ignored) {
+    // Still finishing its line: it ends once it can, by the first signal.
+    EXPECT_FALSE(child.waitWithin(200)) << "ended by an ignored signal";
+    const std::string results = readToEnd(out.read);
+    EXPECT_EQ(child.wait(), killedBy(c.first));
+    EXPECT_TRUE(output.compare(0, results.size(), results) == 0) << "not the results in order";
+    EXPECT_EQ(results.back(), '\n');
+    return;
+  }
+  const std::optional<Ending> ending = child.waitWithin(kPatienceMs);
+  ASSERT_TRUE(ending) << "still running after the second interruption";
+  EXPECT_EQ(*ending, killedBy(c.second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, RidconvSecondInterruption,
+    ::testing::Values(SecondCase{"HupThenTerm", SIGHUP, SIGTERM, 0, kParallel},
+                      SecondCase{"TermThenHup", SIGTERM, SIGHUP, 0, kParallel},
+                      SecondCase{"IntThenInt", SIGINT, SIGINT, 0, kParallel},
+                      SecondCase{"TermThenInt", SIGTERM, SIGINT, 0, kSerial},
+                      SecondCase{"IgnoredHupAfterTerm", SIGTERM, SIGHUP, SIGHUP, kParallel}),
+    [](const ::testing::TestParamInfo<SecondCase>& info) { return info.param.name; });
+
+class RidconvIgnoredInterruption : public ::testing::TestWithParam<int> {
+ protected:
+  ScratchDir dir_;
+};
+
+// Started with an interruption ignored (nohup, a background job), ridconv
+// leaves it so: that signal does not end the run.
+TEST_P(RidconvIgnoredInterruption, DoesNotEndTheRun) {
+  Pipe in;
+  Pipe out;
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir_, kParallel, {in.read, out.write, err}, {{GetParam()}, std::nullopt});
+  in.closeRead();
+  out.closeWrite();
+  ::close(err);
+
+  std::string results;
+  ASSERT_EQ(::write(in.write, "42\n", 3), 3);
+  readLines(out.read, results, 1);
+  child.signal(GetParam());
+  ASSERT_EQ(::write(in.write, "1\n", 2), 2);
+  readLines(out.read, results, 1);
+  in.closeWrite();
+  EXPECT_EQ(results + readToEnd(out.read), "NE=42\nOS=1\n");
+  EXPECT_EQ(child.wait(), exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RidconvIgnoredInterruption,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == SIGINT    ? "Int"
+                                  : info.param == SIGTERM ? "Term"
+                                                          : "Hup";
                          });
 
 }  // namespace

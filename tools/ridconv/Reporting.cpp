@@ -7,19 +7,20 @@
 #include "ExitStatus.h"
 #include "OutputBuffer.h"
 #include "QuotedText.h"
+#include "port/Write.h"
 
 namespace ridconv {
 namespace {
 
 // Written at once and unbuffered, so that a message keeps its place among the
-// trace records, which go to stderr too. A stderr that cannot be written to
-// leaves nowhere to say so: the message is dropped.
+// trace records, which go to stderr too, and whole or not at all, as they
+// are. A stderr that cannot be written to leaves nowhere to say so: the
+// message is dropped. Once the run is interrupted, no message starts.
+// REQUIRES: called on the main thread alone.
 void writeToStderr(std::string_view message) noexcept {
-  try {
-    writeAll(STDERR_FILENO, message);
-  } catch (const std::exception&) {
-    // Failed, or cut short by an interruption after a whole line.
-  }
+  static bool midLine = false;
+  InterruptionLimit limit;
+  (void)vORNcommon::port::writeLine(STDERR_FILENO, message.data(), message.size(), midLine, &limit);
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 // A run can be interrupted: SIGINT, SIGTERM or SIGHUP on POSIX, Ctrl-C,
 // Ctrl-Break or closing the console on Windows. The first one only sets a
 // flag, so that ridconv stops reading, ends its output on a whole line and
-// then ends as interrupted; a second one ends the process at once.
+// then ends as interrupted; a second one, of any of these kinds, ends the
+// process at once.
+//
+// Writing is not here: it follows the one write rule that ridconv shares
+// with the default services (port/Write.h, OutputBuffer.h).
 
 #include <cstddef>
 #include <functional>
@@ -18,7 +22,9 @@ namespace ridconv {
 // - a closed stdin, stdout or stderr is occupied by a descriptor on which
 //   reading (stdin) or writing (stdout, stderr) fails, so that no file
 //   opened later takes its place and a closed stdout is a write failure;
-// - a write to a closed pipe fails with EPIPE instead of killing the process;
+// - a write to a closed pipe fails with EPIPE instead of killing the process,
+//   and one past the file-size limit (ulimit -f) with EFBIG instead of
+//   SIGXFSZ;
 // - interruptions are caught as described above (an interruption that the
 //   parent set to be ignored stays ignored);
 // - on Windows, the streams are binary, so output lines end in LF.
@@ -36,14 +42,6 @@ std::size_t readSome(int fd, char* buffer, std::size_t size);
 // True when a read of `fd` would return without waiting (input is there, the
 // input has ended or reading would fail).
 bool inputReady(int fd);
-
-// Writes some of `data` to `fd`, waiting until it accepts bytes, also on a
-// descriptor set to non-blocking. Returns how many were written, 0 when an
-// interruption cut the wait short (the caller checks interrupted()). Throws
-// std::system_error when writing fails, with std::errc::broken_pipe when
-// nothing reads the pipe any more.
-// REQUIRES: size > 0.
-std::size_t writeSome(int fd, const char* data, std::size_t size);
 
 // How many processors this process may run on (its affinity, as taskset or
 // start /affinity set it), at least 1.

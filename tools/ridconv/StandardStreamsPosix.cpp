@@ -17,9 +17,14 @@ namespace ridconv {
 namespace {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterruptionCount = sizeof kInterruptions / sizeof kInterruptions[0];
 
 // The first interruption's signal, 0 before one arrives.
 volatile sig_atomic_t g_signal = 0;
+
+// Which of kInterruptions are caught; one the parent set to be ignored is
+// not. Written while they are blocked, before any can reach the handler.
+bool g_caught[kInterruptionCount] = {};
 
 // Both ends of a pipe that the handler writes a byte to, so that a wait for
 // input that starts just after the flag was checked still ends at once.
@@ -29,6 +34,13 @@ int g_wakeWrite = -1;
 extern "C" void onInterruption(int signal) {
   const int savedErrno = errno;
   if (g_signal == 0) g_signal = signal;
+  // From now on every interruption that was caught takes its default
+  // action, whatever its kind, so that a second one ends the process at
+  // once. (The handler runs with all of them blocked: one that is already
+  // on its way takes the default action as soon as the handler returns.)
+  for (int i = 0; i < kInterruptionCount; ++i) {
+    if (g_caught[i]) ::signal(kInterruptions[i], SIG_DFL);
+  }
   const char byte = 0;
   // Non-blocking: a full pipe already holds a wake-up.
   if (g_wakeWrite >= 0) (void)!::write(g_wakeWrite, &byte, 1);
@@ -46,20 +58,6 @@ void occupyIfClosed(int fd, int accessMode) {
   ::close(opened);
 }
 
-void catchInterruption(int signal) {
-  struct sigaction action {};
-  action.sa_handler = onInterruption;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART, so that a blocked read or write returns with EINTR; after
-  // the first one the default action applies again, so a second ends the
-  // process at once.
-  action.sa_flags = SA_RESETHAND;
-  struct sigaction previous {};
-  if (::sigaction(signal, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-    ::sigaction(signal, &previous, nullptr);
-  }
-}
-
 sigset_t interruptionSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -67,17 +65,33 @@ sigset_t interruptionSet() {
   return set;
 }
 
-// Waits until `fd` is ready for `events`; with `wakeable`, an interruption
-// ends the wait too. Returns false when it did.
-bool waitFor(int fd, short events, bool wakeable) {
-  pollfd fds[2] = {{fd, events, 0}, {g_wakeRead, POLLIN, 0}};
-  const nfds_t count = wakeable && g_wakeRead >= 0 ? 2 : 1;
+// Whether the parent set `signal` to be ignored (nohup, a background job):
+// it stays ignored.
+bool ignoredByParent(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Returns whether `signal` is now caught.
+bool catchInterruption(int signal) {
+  struct sigaction action {};
+  action.sa_handler = onInterruption;
+  action.sa_mask = interruptionSet();
+  // No SA_RESTART, so that a blocked read or write returns with EINTR.
+  action.sa_flags = 0;
+  return ::sigaction(signal, &action, nullptr) == 0;
+}
+
+// Waits until `fd` has input, or an interruption arrives. Returns false when
+// one did.
+bool waitForInput(int fd) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+  const nfds_t count = g_wakeRead >= 0 ? 2 : 1;
   for (;;) {
-    if (wakeable && g_signal != 0) return false;
+    if (g_signal != 0) return false;
     const int ready = ::poll(fds, count, -1);
     if (ready > 0) return fds[0].revents != 0;
     if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category());
-    if (g_signal != 0) return false;
   }
 }
 
@@ -99,12 +113,23 @@ void prepareStandardStreams() {
     g_wakeRead = wake[0];
     g_wakeWrite = wake[1];
   }
-  for (const int signal : kInterruptions) catchInterruption(signal);
+  // Ignored, the signal becomes an EFBIG failure of the write, which is
+  // reported like any other.
+  ::signal(SIGXFSZ, SIG_IGN);
+  // Held back until every handler is in place, so that the first one resets
+  // all of them.
+  const sigset_t interruptions = interruptionSet();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &interruptions, &previous);
+  for (int i = 0; i < kInterruptionCount; ++i) {
+    g_caught[i] = !ignoredByParent(kInterruptions[i]) && catchInterruption(kInterruptions[i]);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::size_t readSome(int fd, char* buffer, std::size_t size) {
   for (;;) {
-    if (!waitFor(fd, POLLIN, true)) return 0;
+    if (!waitForInput(fd)) return 0;
     const ssize_t count = ::read(fd, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -119,20 +144,6 @@ bool inputReady(int fd) {
     if (errno != EINTR) return true;
   }
   return ready.revents != 0;
-}
-
-std::size_t writeSome(int fd, const char* data, std::size_t size) {
-  for (;;) {
-    const ssize_t count = ::write(fd, data, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno == EINTR) return 0;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      throw std::system_error(errno, std::generic_category());
-    }
-    // The write must go on after an interruption, to finish its line, so
-    // the wake-up pipe plays no part here; poll(2) itself returns on EINTR.
-    if (!waitFor(fd, POLLOUT, false)) return 0;
-  }
 }
 
 unsigned usableProcessors() {

@@ -97,16 +97,6 @@ bool inputReady(int fd) {
   }
 }
 
-std::size_t writeSome(int fd, const char* data, std::size_t size) {
-  const int count = ::_write(fd, data, clampedSize(size));
-  if (count >= 0) return static_cast<std::size_t>(count);
-  const unsigned long systemError = _doserrno;
-  if (systemError == ERROR_BROKEN_PIPE || systemError == ERROR_NO_DATA) {
-    throw std::system_error(std::make_error_code(std::errc::broken_pipe));
-  }
-  throw std::system_error(errno, std::generic_category());
-}
-
 unsigned usableProcessors() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

@@ -4,7 +4,9 @@
 // What the default services need of the operating system, and nothing more.
 // PortPosix.cpp implements it for Linux and other POSIX systems,
 // PortWindows.cpp for Windows; the build compiles exactly one of them. The
-// rest of the default services is portable C++ on top of these calls.
+// rest of the default services is portable C++ on top of these calls, and so
+// is the one rule for writing (Write.h), which ridconv shares: both link this
+// seam as a static library of their own.
 //
 // Files are C run-time descriptors on both systems (on Windows those of the
 // CRT the library is linked with). Errors are errno values, to be read with
@@ -37,12 +39,33 @@ long currentThreadId() noexcept;
 // REQUIRES: `path` holds no NUL byte.
 int openForAppend(const std::string& path, int& fd) noexcept;
 
-// Writes all `size` bytes at `data` to `fd`, retrying short and interrupted
-// writes and waiting while a non-blocking `fd` is full. The bytes go out as
-// they are: no line-end translation, whatever mode the descriptor is in.
-// Returns 0, or the errno value of the write that failed. Leaves errno as it
-// found it.
-int writeAll(int fd, const char* data, std::size_t size) noexcept;
+// One write system call of up to `size` bytes at `data` to `fd`, the bytes
+// as they are: no line-end translation, whatever mode the descriptor is in.
+// Returns 0 and sets `written` to how many went out (which may be 0), or
+// returns the errno value of the failure (EINTR and EAGAIN included: the
+// rule for those is writeAll's, in Write.h). Leaves errno as it found it.
+// REQUIRES: size > 0.
+int writeOnce(int fd, const char* data, std::size_t size, std::size_t& written) noexcept;
+
+// Waits until `fd`, which its owner made non-blocking, takes more bytes.
+// Returns 0, EINTR when a signal cut the wait short, or the errno value of
+// the failure. Leaves errno as it found it.
+int waitUntilWritable(int fd) noexcept;
+
+// Whether `size` more bytes written to `fd` stay within the process's file
+// size limit (RLIMIT_FSIZE), which applies to regular files alone: 0 when
+// they do (or no limit applies), EFBIG when the write would cross it. A
+// write that crosses it is cut short by the system, and one that starts at
+// it raises SIGXFSZ, which ends the process unless it is ignored: a host's
+// signal dispositions are its own, so a write that would cross the limit is
+// not made at all. Leaves errno as it found it.
+int checkFileSizeLimit(int fd, std::size_t size) noexcept;
+
+// Removes the last `size` bytes written to `fd`, when it is a regular file
+// that still ends where those bytes ended: nothing was appended after them,
+// by this process or another. The next write lands where they started.
+// Returns whether they were removed. Leaves errno as it found it.
+bool takeBack(int fd, std::size_t size) noexcept;
 
 // Closes a descriptor that openForAppend returned.
 void close(int fd) noexcept;

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "Port.h"
 
@@ -37,28 +40,58 @@ int openForAppend(const std::string& path, int& fd) noexcept {
   return 0;
 }
 
-int writeAll(int fd, const char* data, std::size_t size) noexcept {
+int writeOnce(int fd, const char* data, std::size_t size, std::size_t& written) noexcept {
+  const int savedErrno = errno;
+  const ssize_t count = ::write(fd, data, size);
+  const int failure = count < 0 ? errno : 0;
+  errno = savedErrno;
+  written = count > 0 ? static_cast<std::size_t>(count) : 0;
+  return failure;
+}
+
+int waitUntilWritable(int fd) noexcept {
+  const int savedErrno = errno;
+  pollfd writable{fd, POLLOUT, 0};
+  const int failure = ::poll(&writable, 1, -1) < 0 ? errno : 0;
+  errno = savedErrno;
+  return failure;
+}
+
+int checkFileSizeLimit(int fd, std::size_t size) noexcept {
   const int savedErrno = errno;
   int failure = 0;
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A descriptor its owner made non-blocking: wait until it takes more,
-      // as a blocking one would, rather than cut the record short.
-      pollfd writable{fd, POLLOUT, 0};
-      if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+  rlimit limit{};
+  struct stat file {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+    // An appending write lands at the end of the file, any other one where
+    // the descriptor stands.
+    off_t at = file.st_size;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND) == 0) {
+      const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+      if (offset >= 0) at = offset;
     }
-    if (written <= 0) {
-      // A write that takes nothing and reports no error would loop forever.
-      failure = written < 0 ? errno : EIO;
-      break;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    const auto end = static_cast<std::uintmax_t>(at) + size;
+    if (end > static_cast<std::uintmax_t>(limit.rlim_cur)) failure = EFBIG;
   }
   errno = savedErrno;
   return failure;
+}
+
+bool takeBack(int fd, std::size_t size) noexcept {
+  const int savedErrno = errno;
+  struct stat file {};
+  // Where this descriptor's last write ended; an appending one stands there
+  // too.
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  const bool stillLast = end >= 0 && ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
+                         file.st_size == end && static_cast<std::uintmax_t>(end) >= size;
+  const off_t start = end - static_cast<off_t>(size);
+  const bool takenBack =
+      stillLast && ::ftruncate(fd, start) == 0 && ::lseek(fd, start, SEEK_SET) == start;
+  errno = savedErrno;
+  return takenBack;
 }
 
 void close(int fd) noexcept {

@@ -121,26 +121,37 @@ int openForAppend(const std::string& path, int& fd) noexcept {
   return failure;
 }
 
-int writeAll(int fd, const char* data, std::size_t size) noexcept {
-  const int savedErrno = errno;
+int writeOnce(int fd, const char* data, std::size_t size, std::size_t& written) noexcept {
+  written = 0;
   // The CRT would turn "\n" into "\r\n" on a descriptor in text mode (the
   // standard streams start in it): write to the system handle instead, so
-  // records are the same bytes on every platform.
+  // the bytes are the same on every platform.
+  const int savedErrno = errno;
   const intptr_t handle = ::_get_osfhandle(fd);
   errno = savedErrno;
   if (handle == -1 || handle == -2) return EBADF;
-  while (size > 0) {
-    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!::WriteFile(reinterpret_cast<HANDLE>(handle), data, chunk, &written, nullptr)) {
-      return errnoOf(::GetLastError());
-    }
-    if (written == 0) return EIO;
-    data += written;
-    size -= written;
+  const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+  DWORD count = 0;
+  if (!::WriteFile(reinterpret_cast<HANDLE>(handle), data, chunk, &count, nullptr)) {
+    const DWORD error = ::GetLastError();
+    // A handle not opened for writing: POSIX says EBADF.
+    return error == ERROR_ACCESS_DENIED ? EBADF : errnoOf(error);
   }
+  written = count;
   return 0;
 }
+
+// Pipes, files and consoles are written blocking here: no write reports
+// EAGAIN, so there is nothing to wait for.
+int waitUntilWritable(int) noexcept { return 0; }
+
+// Windows has no file-size limit of the process.
+int checkFileSizeLimit(int, std::size_t) noexcept { return 0; }
+
+// Not done on Windows: the trace file's handle, opened for appending alone,
+// cannot shorten the file. A record cut short there stays, and the next one
+// starts on a line of its own.
+bool takeBack(int, std::size_t) noexcept { return false; }
 
 void close(int fd) noexcept {
   const int savedErrno = errno;
