@@ -85,7 +85,9 @@ done < <({ grep -ohE '(^|[ `])-D[A-Z_]+' "${docs[@]}" | sed 's/.*-D//'
 # --- ctest labels and test names ---------------------------------------------------
 
 count_tests() { ctest --test-dir "$build" -N "$@" | sed -n 's/^Total Tests: //p'; }
+# PRIDC_LABELS_LEFT_OUT names labels whose tests this build leaves out.
 while read -r option value; do
+  [[ $option == -L && " ${PRIDC_LABELS_LEFT_OUT:-} " == *" $value "* ]] && continue
   (($(count_tests "$option" "$value") > 0)) || fail "ctest $option $value selects no test"
 done < <(grep -ohE 'ctest [^`;]*-[LR] [^ `;]+' "${docs[@]}" | sed -E 's/.*(-[LR]) /\1 /' | sort -u)
 
