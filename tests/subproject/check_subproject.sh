@@ -6,14 +6,14 @@
 # compile database or CPack configuration in the parent's build folder, and
 # nothing of its own installed by the parent's install.
 #   check_subproject.sh SOURCE_DIR GENERATOR C_COMPILER CXX_COMPILER
-#   check_subproject.sh SOURCE_DIR GENERATOR --toolchain FILE WINDOWS_PREFIX
+#   check_subproject.sh SOURCE_DIR GENERATOR --toolchain FILE [WINDOWS_PREFIX]
 set -euo pipefail
 
 source_dir=$1
 generator=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [[ $3 == --toolchain ]]; then
-  compilers=(--toolchain "$4" -DPRIDC_WINDOWS_PREFIX="$5")
+  compilers=(--toolchain "$4" -DPRIDC_WINDOWS_PREFIX="${5:-}")
 else
   compilers=(-DCMAKE_C_COMPILER="$3" -DCMAKE_CXX_COMPILER="$4")
 fi
