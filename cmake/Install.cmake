@@ -134,4 +134,8 @@ install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR}
   COMPONENT development)
 
-include(cmake/Packaging.cmake)
+# CPack writes its configuration for the whole build tree: a project that
+# adds this one makes its own packages.
+if(PRIDC_IS_TOP_LEVEL)
+  include(cmake/Packaging.cmake)
+endif()

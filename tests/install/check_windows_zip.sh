@@ -9,9 +9,13 @@
 # bin folder on their PATH; and builds a host for the MSVC target with LLVM's
 # clang-cl and lld-link, with no C run-time, against the MSVC import library,
 # and runs it with nothing but the archive's DLLs.
+# The binaries are stripped: the debug archive beside the package holds the
+# debug file that each names, and gdb finds the source lines through them.
 #   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
 # The MSVC host's tools come from the environment: CLANG_CL, LLD_LINK,
-# LLVM_NM and KERNEL32_LIBRARY (mingw-w64's import library of kernel32).
+# LLVM_NM and KERNEL32_LIBRARY (mingw-w64's import library of kernel32);
+# so do the tools that read the binaries: OBJDUMP and OBJCOPY (MinGW's) and
+# GDB.
 set -euo pipefail
 build=$1
 version=$2
@@ -24,7 +28,11 @@ fail() { echo "check_windows_zip: $*" >&2; exit 1; }
 (cd "$build" && cpack -G ZIP -B "$scratch" >"$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 archive=$scratch/ProductResourceIDConvert-$version-win32.zip
+debug_archive=$scratch/ProductResourceIDConvert-$version-win32-debug.zip
 [[ -f $archive ]] || fail "no $archive"
+[[ -f $debug_archive ]] || fail "no $debug_archive"
+archives=("$scratch"/*.zip)
+((${#archives[@]} == 2)) || fail "cpack made ${#archives[@]} archives: ${archives[*]##*/}"
 contents=$(unzip -Z1 "$archive" | sed 's|^[^/]*/||')
 
 for entry in \
@@ -77,6 +85,67 @@ PY
 ) || fail "the Python package's loader failed"
 [[ $found == bin/libProductResourceIDConvertC.dll ]] ||
   fail "the Python package's loader finds '${found}', not bin/libProductResourceIDConvertC.dll"
+# --- stripped binaries and their debug files --------------------------------
+
+for tool in OBJDUMP OBJCOPY GDB; do
+  [[ -n ${!tool:-} && ${!tool} != *NOTFOUND ]] || fail "$tool is not set: the binaries cannot be read"
+done
+# The first line gdb gives for `info line FUNCTION` in bin/BINARY of the
+# archive (gdb fails when it knows no such function).
+source_line() {
+  local output
+  output=$("$GDB" -nx -batch -ex "info line $2" "$unpacked/bin/$1" 2>&1) || true
+  echo "${output%%$'\n'*}"
+}
+# A function of each of the project's own binaries.
+own_functions=(
+  "libProductResourceIDConvert.dll vORNsac::ProductResourceIDConvert::AdpDevID2FDN"
+  "libProductResourceIDConvertPlatform.dll vORNSetting::default_settings::loadText"
+  "libProductResourceIDConvertC.dll pridc_devid_to_fdn"
+  "ridconv.exe wmain")
+for entry in "${own_functions[@]}"; do
+  read -r binary function <<<"$entry"
+  line=$(source_line "$binary" "$function")
+  [[ $line != "Line "* ]] || fail "gdb finds the source of $function in $binary without its debug file"
+done
+
+# The debug archive unpacks into the same folder, each debug file beside its
+# binary.
+unzip -q -o "$debug_archive" -d "$scratch/unpacked"
+binaries=("$unpacked"/bin/*.dll "$unpacked"/bin/*.exe)
+for binary in "${binaries[@]}"; do
+  name=${binary##*/}
+  sections=$("$OBJDUMP" -h "$binary" | awk '$1 ~ /^[0-9]+$/ { print $2 }')
+  if grep -q '^\.debug_' <<<"$sections"; then fail "$name carries debug sections"; fi
+  grep -qxF .gnu_debuglink <<<"$sections" || fail "$name names no debug file"
+  "$OBJCOPY" --dump-section .gnu_debuglink="$scratch/link" "$binary" "$scratch/copy" ||
+    fail "cannot read the debug link of $name"
+  # The link: the debug file's name, NUL, padding to 4 bytes, its CRC-32.
+  python3 - "$scratch/link" "$unpacked/bin" "$name" <<'PY' || fail "$name: the debug link does not match"
+import os, struct, sys, zlib
+link, folder, name = open(sys.argv[1], "rb").read(), sys.argv[2], sys.argv[3]
+target = link[:link.index(b"\0")].decode()
+(crc,) = struct.unpack("<I", link[-4:])
+path = os.path.join(folder, target)
+if target != name + ".debug":
+    sys.exit(f"{name} links to {target}")
+if not os.path.isfile(path):
+    sys.exit(f"the debug archive has no bin/{target}")
+if zlib.crc32(open(path, "rb").read()) != crc:
+    sys.exit(f"bin/{target} is not the file {name} was stripped against (CRC)")
+PY
+  "$OBJDUMP" -h "$unpacked/bin/$name.debug" | grep -q ' \.debug_info ' ||
+    fail "bin/$name.debug holds no debug information"
+done
+for entry in "${own_functions[@]}"; do
+  read -r binary function <<<"$entry"
+  line=$(source_line "$binary" "$function")
+  [[ $line =~ ^Line\ [0-9]+\ of\ \" ]] ||
+    fail "gdb finds no source line of $function in $binary through its debug file: $line"
+done
+
+# --- hosts built against the archive --------------------------------------------
+
 dependencies=$(sed -n 's/^PRIDC_WINDOWS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")
 cmake -S "$here/consumer" -B "$scratch/host" --toolchain "$toolchain" \
   -DPRIDC_WINDOWS_PREFIX="$dependencies" -DCMAKE_PREFIX_PATH="$unpacked" \
@@ -95,6 +164,9 @@ for host in default_services_host c_host; do
     tr -d '\r') || fail "$host exited with $?"
   [[ $output == "NE=42 separator=;" ]] || fail "$host printed '$output'"
 done
+output=$("$here/../../cmake/wine-run" "$unpacked/bin/ridconv.exe" devid2fdn 42 | tr -d '\r') ||
+  fail "the archive's ridconv.exe exited with $?"
+[[ $output == "NE=42" ]] || fail "the archive's ridconv.exe printed '$output'"
 
 # --- an MSVC host ----------------------------------------------------------
 
