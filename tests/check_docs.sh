@@ -73,7 +73,7 @@ done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@
 # the environment variable that the Python package reads.
 declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
-  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvertC.h
+  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvert/ProductResourceIDConvertC.h
   sed -nE 's/^ENVIRONMENT_VARIABLE = "([A-Z_]+)"$/\1/p' python/productresourceidconvert/_library.py; } |
   sort -u)
 while read -r name; do
