@@ -1,13 +1,12 @@
 #include "Conversions.h"
 
-#include <unistd.h>
-
 #include "Reporting.h"
+#include "StandardStreams.h"
 
 namespace ridconv {
 
 Conversions::Conversions(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
-    : converter_(converter, conversion), output_(STDOUT_FILENO) {}
+    : converter_(converter, conversion), output_(kStandardOutput) {}
 
 void Conversions::convert(std::size_t lineNumber, std::string_view value) {
   const ValueConverter::Failure failure = converter_.convert(value);

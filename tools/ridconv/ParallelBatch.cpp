@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstddef>
 #include <deque>
 #include <future>
@@ -64,7 +62,7 @@ void convertChunk(vORNsac::ProductResourceIDConvert& converter, Conversion conve
 class Pipeline {
  public:
   Pipeline(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
-      : converter_(converter), conversion_(conversion), output_(STDOUT_FILENO) {}
+      : converter_(converter), conversion_(conversion), output_(kStandardOutput) {}
 
   // Waits for every chunk still converting, so that none outlives its
   // buffers, whatever is thrown.
@@ -136,7 +134,7 @@ class Pipeline {
 bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                             unsigned workers) {
   Pipeline pipeline(converter, conversion);
-  ChunkReader input(STDIN_FILENO);
+  ChunkReader input(kStandardInput);
   bool readFailed = false;
   try {
     for (;;) {

@@ -1,13 +1,12 @@
 #include "Reporting.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 #include "ExitStatus.h"
 #include "OutputBuffer.h"
 #include "QuotedText.h"
 #include "port/Write.h"
+#include "StandardStreams.h"
 
 namespace ridconv {
 namespace {
@@ -20,7 +19,7 @@ namespace {
 void writeToStderr(std::string_view message) noexcept {
   static bool midLine = false;
   InterruptionLimit limit;
-  (void)vORNcommon::port::writeLine(STDERR_FILENO, message.data(), message.size(), midLine, &limit);
+  (void)vORNcommon::port::writeLine(kStandardError, message.data(), message.size(), midLine, &limit);
 }
 
 }  // namespace

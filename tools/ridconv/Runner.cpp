@@ -1,7 +1,5 @@
 #include "Runner.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -38,7 +36,7 @@ bool printParameter(OutputBuffer& output, const std::string& name, const std::st
 }
 
 int printParameters(vORNsac::ProductResourceIDConvert& converter) {
-  OutputBuffer output(STDOUT_FILENO, 4096);
+  OutputBuffer output(kStandardOutput, 4096);
   const bool separatorPrinted =
       printParameter(output, "dn_separator", converter.GetNEDNSeparator());
   const bool localNMPrinted = printParameter(output, "dn_localne", converter.GetLocalNM());

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstddef>
 #include <string_view>
 
@@ -7,12 +5,13 @@
 #include "ChunkReader.h"
 #include "Conversions.h"
 #include "Reporting.h"
+#include "StandardStreams.h"
 
 namespace ridconv {
 
 bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter, Conversion conversion) {
   Conversions conversions(converter, conversion);
-  ChunkReader input(STDIN_FILENO);
+  ChunkReader input(kStandardInput);
   Chunk chunk;
   std::size_t lineNumber = 0;
   bool readFailed = false;

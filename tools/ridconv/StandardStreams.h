@@ -18,6 +18,11 @@
 
 namespace ridconv {
 
+// The descriptors of the standard streams, the same on every system.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
 // Makes the standard streams safe to use:
 // - a closed stdin, stdout or stderr is occupied by a descriptor on which
 //   reading (stdin) or writing (stdout, stderr) fails, so that no file

@@ -14,6 +14,10 @@
 #include "StandardStreams.h"
 
 namespace ridconv {
+
+static_assert(kStandardInput == STDIN_FILENO && kStandardOutput == STDOUT_FILENO &&
+              kStandardError == STDERR_FILENO);
+
 namespace {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
@@ -98,9 +102,9 @@ bool waitForInput(int fd) {
 }  // namespace
 
 void prepareStandardStreams() {
-  occupyIfClosed(STDIN_FILENO, O_WRONLY);
-  occupyIfClosed(STDOUT_FILENO, O_RDONLY);
-  occupyIfClosed(STDERR_FILENO, O_RDONLY);
+  occupyIfClosed(kStandardInput, O_WRONLY);
+  occupyIfClosed(kStandardOutput, O_RDONLY);
+  occupyIfClosed(kStandardError, O_RDONLY);
 
   ::signal(SIGPIPE, SIG_IGN);
 

@@ -59,10 +59,10 @@ unsigned int clampedSize(std::size_t size) {
 }  // namespace
 
 void prepareStandardStreams() {
-  occupyIfClosed(0, _O_WRONLY);
-  occupyIfClosed(1, _O_RDONLY);
-  occupyIfClosed(2, _O_RDONLY);
-  for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+  occupyIfClosed(kStandardInput, _O_WRONLY);
+  occupyIfClosed(kStandardOutput, _O_RDONLY);
+  occupyIfClosed(kStandardError, _O_RDONLY);
+  for (const int fd : {kStandardInput, kStandardOutput, kStandardError}) ::_setmode(fd, _O_BINARY);
   g_interruptedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }

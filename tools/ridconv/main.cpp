@@ -5,8 +5,6 @@
 //
 // The entry point is in MainPosix.cpp or MainWindows.cpp; see Main.h.
 
-#include <unistd.h>
-
 #include <iostream>
 #include <new>
 #include <optional>
@@ -63,7 +61,7 @@ int parseAndPrint(const std::vector<std::string>& arguments, ridconv::Options& o
   if (parsed) return ridconv::kExitSuccess;
   try {
     const std::string text = printed.str();
-    if (!text.empty()) ridconv::writeAll(STDOUT_FILENO, text);
+    if (!text.empty()) ridconv::writeAll(ridconv::kStandardOutput, text);
   } catch (const ridconv::Interrupted&) {
     return ridconv::kExitInterrupted;
   } catch (const std::system_error& error) {
