@@ -1,6 +1,6 @@
 #include "Conversions.h"
 
-#include "Reporting.h"
+#include "Messages.h"
 #include "StandardStreams.h"
 
 namespace ridconv {

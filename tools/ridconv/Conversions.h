@@ -10,7 +10,7 @@
 #include "Commands.h"
 #include "OutputBuffer.h"
 #include "ProductResourceIDConvert.h"
-#include "ValueConverter.h"
+#include "ValueConversion.h"
 
 namespace ridconv {
 

@@ -8,9 +8,9 @@
 #include "Batch.h"
 #include "Conversions.h"
 #include "ExitStatus.h"
+#include "Messages.h"
 #include "OutputBuffer.h"
 #include "QuotedText.h"
-#include "Reporting.h"
 #include "StandardStreams.h"
 
 namespace ridconv {

@@ -4,7 +4,7 @@
 #include "Batch.h"
 #include "ChunkReader.h"
 #include "Conversions.h"
-#include "Reporting.h"
+#include "Messages.h"
 #include "StandardStreams.h"
 
 namespace ridconv {

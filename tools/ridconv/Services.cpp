@@ -5,7 +5,7 @@
 
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
-#include "Reporting.h"
+#include "Messages.h"
 
 namespace ridconv {
 

@@ -1,12 +1,12 @@
-#include "Reporting.h"
+#include "Messages.h"
 
 #include <system_error>
 
 #include "ExitStatus.h"
 #include "OutputBuffer.h"
 #include "QuotedText.h"
-#include "port/Write.h"
 #include "StandardStreams.h"
+#include "port/Write.h"
 
 namespace ridconv {
 namespace {
@@ -19,7 +19,8 @@ namespace {
 void writeToStderr(std::string_view message) noexcept {
   static bool midLine = false;
   InterruptionLimit limit;
-  (void)vORNcommon::port::writeLine(kStandardError, message.data(), message.size(), midLine, &limit);
+  (void)vORNcommon::port::writeLine(kStandardError, message.data(), message.size(), midLine,
+                                    &limit);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#ifndef RIDCONV_VALUE_CONVERTER_H_
-#define RIDCONV_VALUE_CONVERTER_H_
+#ifndef RIDCONV_VALUE_CONVERSION_H_
+#define RIDCONV_VALUE_CONVERSION_H_
 
 // One value through one of the converter's conversions.
 
@@ -44,4 +44,4 @@ std::string_view describe(ValueConverter::Failure failure);
 
 }  // namespace ridconv
 
-#endif  // RIDCONV_VALUE_CONVERTER_H_
+#endif  // RIDCONV_VALUE_CONVERSION_H_

@@ -1,5 +1,5 @@
-#ifndef RIDCONV_REPORTING_H_
-#define RIDCONV_REPORTING_H_
+#ifndef RIDCONV_MESSAGES_H_
+#define RIDCONV_MESSAGES_H_
 
 // ridconv's messages on stderr.
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "ValueConverter.h"
+#include "ValueConversion.h"
 
 namespace ridconv {
 
@@ -30,4 +30,4 @@ void reportOutOfMemory() noexcept;
 
 }  // namespace ridconv
 
-#endif  // RIDCONV_REPORTING_H_
+#endif  // RIDCONV_MESSAGES_H_

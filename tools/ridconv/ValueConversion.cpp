@@ -1,4 +1,4 @@
-#include "ValueConverter.h"
+#include "ValueConversion.h"
 
 #include <cstdint>
 

@@ -9,10 +9,10 @@
 
 #include "Batch.h"
 #include "ChunkReader.h"
+#include "Messages.h"
 #include "OutputBuffer.h"
-#include "Reporting.h"
 #include "StandardStreams.h"
-#include "ValueConverter.h"
+#include "ValueConversion.h"
 
 namespace ridconv {
 namespace {
