@@ -1,9 +1,11 @@
 #include "Messages.h"
 
+#include <iostream>
+#include <string>
 #include <system_error>
 
-#include "ExitStatus.h"
-#include "OutputBuffer.h"
+#include "CommandLine.h"
+#include "DefaultTrace.h"
 #include "QuotedText.h"
 #include "StandardStreams.h"
 #include "port/Write.h"
@@ -49,5 +51,18 @@ int reportOutputFailure(const std::system_error& error) {
 }
 
 void reportOutOfMemory() noexcept { writeToStderr("ridconv: out of memory\n"); }
+
+int reportUsageError(const std::string& message) {
+  std::cerr << "ridconv: " << message << "\nRun 'ridconv --help' for usage.\n";
+  return kExitUsage;
+}
+
+bool reportLostTraceRecords() {
+  const vORNcommon::default_trace::LostRecords lost = vORNcommon::default_trace::lostRecords();
+  if (lost.count == 0) return true;
+  reportError(std::to_string(lost.count) + (lost.count == 1 ? " trace record" : " trace records") +
+              " lost: " + std::generic_category().message(lost.lastError));
+  return false;
+}
 
 }  // namespace ridconv

@@ -1,7 +1,7 @@
 #ifndef RIDCONV_MESSAGES_H_
 #define RIDCONV_MESSAGES_H_
 
-// ridconv's messages on stderr.
+// ridconv's messages on stderr: every one it writes is written here.
 
 #include <cstddef>
 #include <string>
@@ -27,6 +27,14 @@ int reportOutputFailure(const std::system_error& error);
 
 // Reports "ridconv: out of memory", allocating nothing.
 void reportOutOfMemory() noexcept;
+
+// Reports a usage error, "ridconv: <message>" and where to read the usage,
+// and returns kExitUsage.
+int reportUsageError(const std::string& message);
+
+// Says once, on stderr, how many trace records could not be written and
+// why. Returns true when none was lost.
+bool reportLostTraceRecords();
 
 }  // namespace ridconv
 

@@ -1,4 +1,5 @@
-// The standard streams, interruptions and processors on POSIX systems.
+// The standard streams, interruptions and processors on POSIX systems, and
+// ridconv's entry point there.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -195,3 +196,11 @@ void endOutputClosed() {
 }
 
 }  // namespace ridconv
+
+// ridconv's entry point on POSIX, where arguments are bytes and reach ridconv
+// as they are.
+int main(int argc, char** argv) {
+  ridconv::CommandLineArguments arguments;
+  arguments.values.assign(argv, argv + argc);
+  return ridconv::runRidconv(arguments);
+}
