@@ -25,7 +25,7 @@ const std::array<Command, 7> kCommands = {{
     {"resdn2fdn", Conversion::kResDn2Fdn, "resource DN to FDN (AdpResDN2FDN)", "NE=42", "NE=42"},
     {"fdn2resdn", Conversion::kFdn2ResDn, "FDN to resource DN (AdpFDN2ResDN)", "NE=42", "NE=42"},
     {"params", Conversion::kParams, "print the DN separator and the DN of the local NM", "",
-     "dn_separator=, and dn_localne=OS=1, one a line"},
+     "dn_separator=, and dn_localne=OS=1, one per line"},
 }};
 
 namespace {
@@ -117,14 +117,15 @@ std::string mainFooter() {
   for (const Command& command : kCommands) {
     appendExample(footer, exampleCommandLine(command), command.exampleOutput);
   }
-  appendExample(footer, "printf '42\\n1\\n' | ridconv devid2fdn", "NE=42 and OS=1, one a line");
+  appendExample(footer, "printf '42\\n1\\n' | ridconv devid2fdn", "NE=42 and OS=1, one per line");
   appendExample(footer, "ridconv --settings s.xml params", "the parameters that s.xml sets");
   footer +=
       "\n"
-      "With no VALUE, the values are read from stdin, one a line, and each input line\n"
-      "gives one output line (empty for a value that failed). A device ID is decimal\n"
-      "0 ... 4294967295 or hexadecimal with 0x. Each VALUE is taken exactly as given.\n"
-      "Options may follow the command; -- ends the options wherever it stands.\n"
+      "With no VALUE, the values are read from stdin, one per line, and each input\n"
+      "line gives one output line (empty for a value that failed). A device ID is\n"
+      "decimal 0 ... 4294967295 or hexadecimal with 0x. Each VALUE is taken exactly\n"
+      "as given. Options may follow the command; -- ends the options wherever it\n"
+      "stands.\n"
       "\n"
       "Exit status: 0 when every value converted, 1 when any failed, 2 for a usage\n"
       "error or a settings or trace file that cannot be used.\n"
