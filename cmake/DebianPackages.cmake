@@ -1,4 +1,4 @@
-# The Debian packages, one a component, from one `cpack -G DEB`:
+# The Debian packages, one per component, from one `cpack -G DEB`:
 #
 #   libproductresourceidconvert1     runtime      the shared libraries
 #   libproductresourceidconvert-dev  development  headers, .so links, CMake
@@ -173,7 +173,7 @@ set(CPACK_DEBIAN_RIDCONV_DESCRIPTION
   "convert device IDs, FDNs and resource DNs on the command line
 ridconv runs the ProductResourceIDConvert converter, with its default trace
 and settings services, on values given as arguments or read from standard
-input, one a line. Every value gives exactly one line of output, so results
+input, one per line. Every value gives exactly one line of output, so results
 stay aligned with their input in pipelines; failures are reported on
 standard error and in the exit status.
 

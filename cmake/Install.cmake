@@ -43,18 +43,13 @@ if(pridc_msvc_import_library)
     COMPONENT development)
 endif()
 
-# TraceFormat.h stays behind: it is the default trace service's own.
-install(FILES
-    include/ProductResourceIDConvert.h
-    include/ProductResourceIDConvertExport.h
-    include/ProductResourceIDConvertC.h
-    platform/PlatformExport.h
-    platform/TraceClient.h
-    platform/Setting.h
-    platform/default/DefaultTrace.h
-    platform/default/DefaultSettings.h
+# The source tree holds the public headers in a folder laid out as the
+# installed one, and nothing else there: it is installed as it is. Private
+# headers stay beside the sources that use them.
+install(DIRECTORY include/ProductResourceIDConvert/
   DESTINATION ${PRIDC_INSTALL_INCLUDEDIR}
-  COMPONENT development)
+  COMPONENT development
+  FILES_MATCHING PATTERN "*.h")
 
 if(TARGET ridconv)
   install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ridconv)

@@ -4,7 +4,7 @@
 
 #include <ace/OS_NS_stdio.h>
 
-#include "DeviceIdClasses.h"
+#include "DeviceIdRanges.h"
 #include "DnText.h"
 #include "ProductResourceIDConvert.h"
 #include "Trace.h"

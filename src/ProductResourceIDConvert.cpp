@@ -1,4 +1,4 @@
-// The converter's frame: its static state, creation on first use, start-up
+// The converter's lifecycle: its static state, creation on first use, start-up
 // and tear-down.
 
 #include "ProductResourceIDConvert.h"

@@ -31,7 +31,7 @@ same() {
 # "PRIDC_C_API int PRIDC_CALL pridc_devid_to_fdn(..." gives pridc_devid_to_fdn.
 declared=$(grep -o 'PRIDC_CALL pridc_[a-z0-9_]*(' "$header" | sed 's/^PRIDC_CALL //; s/($//' | sort)
 [[ -n $declared ]] || fail "$header declares no function"
-# The EXPORTS section: one name a line, after comments.
+# The EXPORTS section: one name per line, after comments.
 listed=$(awk '/^EXPORTS/ { on = 1; next } on { sub(/;.*/, ""); if (NF) print $1 }' "$def" | sort)
 same "$header" "$declared" "$def" "$listed"
 

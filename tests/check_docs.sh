@@ -4,6 +4,8 @@
 # - every relative link leads to a file (and a #heading in it, when named);
 # - every scripts/NAME named is an executable script, and a VAR=value given
 #   before one is a variable that script reads;
+# - every path of the source tree named in backquotes, and every folder and
+#   file of a Layout section's tree, exists;
 # - every cmake -DNAME and PRIDC_NAME is an option or cache variable of the
 #   build, a macro of the C header (PRIDC_OK, PRIDC_CALL, ...), or the Python
 #   package's environment variable;
@@ -67,13 +69,43 @@ while read -r variable script; do
 done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@]}" |
   sed 's/^[ `(]//' | awk '{ for (i = 1; i < NF; i++) { split($i, kv, "="); print kv[1], $NF } }' | sort -u)
 
+# --- source paths ------------------------------------------------------------
+
+# `platform/port/Port.h`, ...: a placeholder (<name>) or a pattern is no path.
+while read -r path; do
+  [[ -e $path ]] || fail "names $path, which the source tree does not have"
+done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|docs)/[^` ]*`' \
+  "${docs[@]}" | tr -d '`' | grep -v '[<*]' | sort -u)
+
+# The tree under "## Layout": a line that starts at the margin names folders
+# or files of the source tree, one indented by two spaces files or folders in
+# the folder above it; each line names them before its first word that is
+# neither ("the ...").
+for doc in "${docs[@]}"; do
+  while read -r path; do
+    [[ -e $path ]] || fail "$doc: its layout names $path, which the source tree does not have"
+  done < <(awk '
+    /^## Layout$/ { section = 1; next }
+    section && /^## / { exit }
+    section && /^```/ { block = !block; next }
+    !block { next }
+    { indented = ($0 ~ /^  [^ ]/); if ($0 !~ /^[^ ]/ && !indented) next }
+    {
+      for (i = 1; i <= NF; i++) {
+        word = $i; sub(/,$/, "", word)
+        if (word !~ /[\/.]/ || word ~ /[()]/) break
+        if (indented) print folder word; else { print word; if (i == 1) folder = word }
+      }
+    }' "$doc")
+done
+
 # --- build options -----------------------------------------------------------
 
 # The build's options and cache variables, the macros of the C header, and
 # the environment variable that the Python package reads.
 declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
-  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvertC.h
+  sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvert/ProductResourceIDConvertC.h
   sed -nE 's/^ENVIRONMENT_VARIABLE = "([A-Z_]+)"$/\1/p' python/productresourceidconvert/_library.py; } |
   sort -u)
 while read -r name; do

@@ -13,7 +13,7 @@ fi
 converter=$1
 platform=$2
 
-# The exported names, demangled, one a line.
+# The exported names, demangled, one per line.
 defined() {
   if [[ -z $objdump ]]; then
     nm -DC --defined-only "$1" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }'

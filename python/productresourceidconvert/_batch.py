@@ -125,7 +125,7 @@ def _holds_bool(ids: array, chunk: Sequence[object]) -> bool:
 def _iter_devids(
     function: BatchFunction, device_ids: Iterable[int], chunk_size: int
 ) -> Iterator[List[str]]:
-    """The DNs of each chunk of `device_ids`, a list a chunk."""
+    """The DNs of each chunk of `device_ids`, a list per chunk."""
     buffer = None
     start = 0
     for chunk in _chunks(device_ids, chunk_size):
@@ -257,7 +257,7 @@ def _singles(
 def _iter_dns(
     batch: BatchFunction, single: BatchFunction, dns: Iterable[Text], default: Any, chunk_size: int
 ) -> Iterator[List[Any]]:
-    """The device IDs of each chunk of `dns`, a list a chunk."""
+    """The device IDs of each chunk of `dns`, a list per chunk."""
     start = 0
     for chunk in _chunks(dns, chunk_size):
         if _convert._gate is not None:

@@ -15,7 +15,7 @@
 
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
-#include "DeviceIdClasses.h"
+#include "DeviceIdRanges.h"
 #include "ProductResourceIDConvert.h"
 
 namespace {
@@ -182,8 +182,8 @@ constexpr bool isKeywordFormat(const char* format) {
          format[i + 3] == 'd' && format[i + 4] == '\0';
 }
 constexpr bool allKeywordFormats() {
-  for (const vORNsac::DeviceIdClass& c : vORNsac::kDeviceIdClasses) {
-    if (!isKeywordFormat(c.format)) return false;
+  for (const vORNsac::DeviceIdRange& range : vORNsac::kDeviceIdRanges) {
+    if (!isKeywordFormat(range.format)) return false;
   }
   return isKeywordFormat(vORNsac::kOtherDeviceIdFormat);
 }

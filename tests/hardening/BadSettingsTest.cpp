@@ -14,7 +14,7 @@
 #include "DefaultSettings.h"
 #include "ProductResourceIDConvert.h"
 #include "Setting.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "Watchdog.h"
 #include "port/TestPort.h"
 

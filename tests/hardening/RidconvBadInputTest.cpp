@@ -103,7 +103,7 @@ class RidconvBadLines : public ::testing::TestWithParam<BatchRun> {
     expectOneRecordPerLine(readFile(dir_.file("trace.log")));
   }
 
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_P(RidconvBadLines, StayAlignedAndReported) { runBothWays(); }
@@ -168,7 +168,7 @@ void PrintTo(const SettingsRun& run, std::ostream* out) { *out << run.name; }
 
 class RidconvBadSettings : public ::testing::TestWithParam<SettingsRun> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_P(RidconvBadSettings, LoadsOrRefusesCleanly) {
@@ -215,14 +215,14 @@ std::string billionLaughs() {
 INSTANTIATE_TEST_SUITE_P(
     Files, RidconvBadSettings,
     ::testing::Values(
-        SettingsRun{"Huge",
-                    "<vorn>" + siblings(1000000) +
-                        "<eam><dn_separator>;</dn_separator></eam></vorn>",
-                    {"params"},
-                    "",
-                    0,
-                    "dn_separator=;\ndn_localne=OS=1\n",
-                    ""},
+        SettingsRun{
+            "Huge",
+            "<vorn>" + siblings(1000000) + "<eam><dn_separator>;</dn_separator></eam></vorn>",
+            {"params"},
+            "",
+            0,
+            "dn_separator=;\ndn_localne=OS=1\n",
+            ""},
         SettingsRun{"Deep",
                     "<vorn>" + kDeep + "<eam><dn_separator>;</dn_separator></eam></vorn>",
                     {"resdn2devid"},

@@ -33,7 +33,7 @@
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
 #include "Setting.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TraceClient.h"
 #include "port/TestPort.h"
 #include "port/Write.h"

@@ -25,7 +25,7 @@ void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 class RidconvBatch : public ::testing::TestWithParam<BatchCase> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_P(RidconvBatch, KeepsOutputAlignedWithInput) {
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 // gives its own output line in order, and line numbers count from the start
 // of the input, whichever block a line is in.
 TEST(RidconvBatchLarge, StaysAlignedAcrossBlocks) {
-  ScratchDir dir;
+  TempDir dir;
   std::string input;
   std::string expected;
   std::vector<std::size_t> badLines;

@@ -29,7 +29,7 @@ class RidconvClosedStream : public ::testing::TestWithParam<ClosedCase> {};
 
 TEST_P(RidconvClosedStream, TakesNoFileForIt) {
   const ClosedCase& c = GetParam();
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(dir, c.args, c.input, c.closed);
 
   EXPECT_EQ(result.status, c.status);

@@ -15,7 +15,7 @@ const std::vector<std::string> kCommands = {"devid2fdn", "devid2resdn", "fdn2dev
                                             "resdn2fdn", "fdn2resdn",   "params"};
 
 TEST(RidconvHelp, ShowsEveryCommandWithAnExample) {
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(dir, {"--help"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
@@ -34,7 +34,7 @@ TEST(RidconvHelp, ShowsEveryCommandWithAnExample) {
 // "  ridconv devid2fdn 42                  NE=42": each example with one value
 // and a one-word output is run.
 TEST(RidconvHelp, ExamplesPrintWhatTheySay) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string help = runRidconv(dir, {"--help"}).out;
   const std::regex example(R"(  ridconv (\S+) (\S+) +(\S+))");
   int checked = 0;
@@ -50,7 +50,7 @@ TEST(RidconvHelp, ExamplesPrintWhatTheySay) {
 }
 
 TEST(RidconvHelp, VersionIsTheLibrarys) {
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(dir, {"--version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION "\n");

@@ -110,7 +110,7 @@ struct Start {
 // (kClosed: left closed).
 class Child {
  public:
-  Child(const ScratchDir& dir, const std::vector<std::string>& args, std::array<int, 3> streams,
+  Child(const TempDir& dir, const std::vector<std::string>& args, std::array<int, 3> streams,
         const Start& start = {}) {
     std::vector<std::string> argv = {"ridconv"};
     for (std::string arg : args) {
@@ -293,10 +293,11 @@ void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 class RidconvFullDisk : public ::testing::TestWithParam<FullCase> {};
 
 TEST_P(RidconvFullDisk, IsAnErrorWithAMessage) {
+  PRIDC_FULL_DEVICE_OR_SKIP(full);
   const FullCase& c = GetParam();
-  ScratchDir dir;
+  TempDir dir;
   const int in = openFile(dir.write("in", c.input), O_RDONLY);
-  const int out = openFile("/dev/full", O_WRONLY);
+  const int out = openFile(full, O_WRONLY);
   const int err = openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
   Child child(dir, c.args, {in, out, err});
   const Ending ending = child.wait();
@@ -321,9 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Stdout, RidconvFullDisk,
 // Tracing never fails its caller, but the records it could not write are
 // counted and reported once at the end, with the reason.
 TEST(RidconvTraceLoss, IsReportedOnceAtTheEnd) {
-  ScratchDir dir;
+  PRIDC_FULL_DEVICE_OR_SKIP(full);
+  TempDir dir;
   const Result toFile =
-      runRidconv(dir, {"--trace", "1", "--trace-file", "/dev/full", "devid2fdn"}, "42\n1\n");
+      runRidconv(dir, {"--trace", "1", "--trace-file", full, "devid2fdn"}, "42\n1\n");
   EXPECT_EQ(toFile.status, 1);
   EXPECT_EQ(toFile.out, "NE=42\nOS=1\n");
   EXPECT_TRUE(std::regex_match(
@@ -334,7 +336,7 @@ TEST(RidconvTraceLoss, IsReportedOnceAtTheEnd) {
   // still says so.
   const int in = openFile(dir.write("in", ""), O_RDONLY);
   const int out = openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  const int err = openFile("/dev/full", O_WRONLY);
+  const int err = openFile(full, O_WRONLY);
   Child child(dir, {"--trace", "1", "devid2fdn", "42"}, {in, out, err});
   EXPECT_EQ(child.wait(), exited(1));
   for (const int fd : {in, out, err}) ::close(fd);
@@ -351,7 +353,7 @@ constexpr rlim_t kFileSizeLimit = 64 * 1024 + 3;
 
 class RidconvFileSizeLimit : public ::testing::TestWithParam<std::vector<std::string>> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 TEST_P(RidconvFileSizeLimit, StdoutPastItIsAWriteFailure) {
@@ -373,7 +375,7 @@ TEST_P(RidconvFileSizeLimit, StdoutPastItIsAWriteFailure) {
 }
 
 TEST(RidconvFileSizeLimitOnTrace, RecordsPastItAreDroppedAndCounted) {
-  ScratchDir dir_;
+  TempDir dir_;
   // Each DN gives a few records at level 1, which pass it through.
   std::string dns;
   for (int n = 0; n < 3000; ++n) dns += "NE=" + std::to_string(n) + "\n";
@@ -409,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(Batch, RidconvFileSizeLimit, ::testing::Values(kParalle
 
 class RidconvPipes : public ::testing::TestWithParam<std::vector<std::string>> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 // Nobody reads stderr any more: the messages are dropped, and every result
@@ -557,7 +559,7 @@ void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class RidconvInterrupted : public ::testing::TestWithParam<InterruptCase> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 // A signal while ridconv is blocked writing to a full pipe: the output ends
@@ -623,7 +625,7 @@ void PrintTo(const SecondCase& c, std::ostream* os) { *os << c.name; }
 
 class RidconvSecondInterruption : public ::testing::TestWithParam<SecondCase> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 // Blocked writing to a pipe nobody reads, ridconv cannot finish its line
@@ -675,7 +677,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RidconvIgnoredInterruption : public ::testing::TestWithParam<int> {
  protected:
-  ScratchDir dir_;
+  TempDir dir_;
 };
 
 // Started with an interruption ignored (nohup, a background job), ridconv

@@ -35,14 +35,14 @@ void expectOnlyRecordsAndMessages(const std::string& text) {
 }
 
 TEST(RidconvTrace, NothingByDefault) {
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(dir, {"fdn2devid", "NE"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ridconv: no device ID in DN: 'NE'\n");
 }
 
 TEST(RidconvTrace, LevelAndAboveToStderr) {
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(dir, {"--trace", "notice", "params"});
   EXPECT_EQ(result.status, 0);
   expectOnlyRecordsAndMessages(result.err);
@@ -57,7 +57,7 @@ TEST(RidconvTrace, LevelAndAboveToStderr) {
 // up escaped inside the converter's records and ridconv's message, never as a
 // line of its own.
 TEST(RidconvTrace, ValueWithNewlineStaysInsideItsRecord) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string forged = "2026-01-01T00:00:00.000000Z L5 M1 T1 forged";
   const Result result = runRidconv(dir, {"--trace", "5", "fdn2devid", "NE\n" + forged});
   EXPECT_EQ(result.status, 1);
@@ -73,7 +73,7 @@ TEST(RidconvTrace, ValueWithNewlineStaysInsideItsRecord) {
 }
 
 TEST(RidconvTrace, ToFileInsteadOfStderr) {
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(
       dir, {"--trace", "1", "--trace-file", "@DIR@/trace.log", "resdn2fdn", "NE=1\nforged"});
   // Printed, the result would take two lines.
@@ -94,7 +94,7 @@ TEST(RidconvTrace, ToFileInsteadOfStderr) {
 // With tracing on, a batch runs on one thread: each message comes right after
 // the records of its own line.
 TEST(RidconvTrace, BatchMessagesFollowTheirRecords) {
-  ScratchDir dir;
+  TempDir dir;
   const Result result = runRidconv(dir, {"--trace", "5", "fdn2devid"}, "NE=1\nA\nNE=2\nB\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "1\n\n2\n\n");

@@ -83,7 +83,7 @@ complete_line() {
   ((${#COMPREPLY[@]} == 0)) || printf '%s\n' "${COMPREPLY[@]}" | sort
 }
 
-# expect <command line> <completions, one a line>
+# expect <command line> <completions, one per line>
 expect() {
   local got
   got=$(complete_line "$1")

@@ -1,27 +1,33 @@
 #ifndef RIDCONV_BATCH_H_
 #define RIDCONV_BATCH_H_
 
-// Batch mode: the lines of stdin converted, one output line per input line,
-// an empty one for a line that failed.
+// Batch mode: the lines of stdin, read in chunks as they arrive, converted
+// on one thread or on several, and written in input order: one output line
+// per input line, an empty one for a line that failed.
 
-#include "Commands.h"
+#include <cstddef>
+
+#include "CommandLine.h"
 #include "ProductResourceIDConvert.h"
 
 namespace ridconv {
 
-// Both return true when every line converted, false when any line failed
-// or stdin could not be read (what was converted before is still written).
-// Both throw std::system_error when stdout cannot be written.
+// The longest input line taken, without its newline. DNs are short; a
+// longer line is skipped, so memory stays bounded whatever the input.
+inline constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 
-// On the calling thread: each failure is reported as soon as its line is
-// converted, so messages and trace records stay in input order.
-bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter, Conversion conversion);
-
-// On `workers` threads, a chunk of lines each, the converter's conversions
-// taking no lock; results and messages are written in input order, a chunk at
-// a time.
-bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
-                            unsigned workers);
+// Converts the lines of stdin. Returns true when every line converted, false
+// when any line failed or stdin could not be read (what was converted before
+// is still written). Throws std::system_error when stdout cannot be written.
+//
+// With `tracing`, or where this process may use only one processor, the
+// lines are converted on the calling thread: each failure is reported as soon
+// as its line is converted, so messages and trace records stay in input
+// order. Otherwise on a few threads, a chunk of lines each, the converter's
+// conversions taking no lock; results and messages are written in input
+// order, a chunk at a time.
+bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                  bool tracing);
 
 }  // namespace ridconv
 

@@ -10,10 +10,24 @@
 #include <string_view>
 #include <vector>
 
-#include "ExitStatus.h"
+#include "Messages.h"
 #include "QuotedText.h"
 
 namespace ridconv {
+
+const std::array<Command, 7> kCommands = {{
+    {"devid2fdn", Conversion::kDevId2Fdn, "device ID to FDN (AdpDevID2FDN)", "42", "NE=42"},
+    {"devid2resdn", Conversion::kDevId2ResDn, "device ID to resource DN (AdpDevID2ResDN)",
+     "0xA00000", "EMS=10485760"},
+    {"fdn2devid", Conversion::kFdn2DevId, "FDN to device ID (AdpFDN2DevID)", "NE=42,SH=1", "42"},
+    {"resdn2devid", Conversion::kResDn2DevId, "resource DN to device ID (AdpResDN2DevID)", "NE=-1",
+     "4294967295"},
+    {"resdn2fdn", Conversion::kResDn2Fdn, "resource DN to FDN (AdpResDN2FDN)", "NE=42", "NE=42"},
+    {"fdn2resdn", Conversion::kFdn2ResDn, "FDN to resource DN (AdpFDN2ResDN)", "NE=42", "NE=42"},
+    {"params", Conversion::kParams, "print the DN separator and the DN of the local NM", "",
+     "dn_separator=, and dn_localne=OS=1, one per line"},
+}};
+
 namespace {
 
 namespace quoted_text = vORNcommon::quoted_text;
@@ -103,14 +117,15 @@ std::string mainFooter() {
   for (const Command& command : kCommands) {
     appendExample(footer, exampleCommandLine(command), command.exampleOutput);
   }
-  appendExample(footer, "printf '42\\n1\\n' | ridconv devid2fdn", "NE=42 and OS=1, one a line");
+  appendExample(footer, "printf '42\\n1\\n' | ridconv devid2fdn", "NE=42 and OS=1, one per line");
   appendExample(footer, "ridconv --settings s.xml params", "the parameters that s.xml sets");
   footer +=
       "\n"
-      "With no VALUE, the values are read from stdin, one a line, and each input line\n"
-      "gives one output line (empty for a value that failed). A device ID is decimal\n"
-      "0 ... 4294967295 or hexadecimal with 0x. Each VALUE is taken exactly as given.\n"
-      "Options may follow the command; -- ends the options wherever it stands.\n"
+      "With no VALUE, the values are read from stdin, one per line, and each input\n"
+      "line gives one output line (empty for a value that failed). A device ID is\n"
+      "decimal 0 ... 4294967295 or hexadecimal with 0x. Each VALUE is taken exactly\n"
+      "as given. Options may follow the command; -- ends the options wherever it\n"
+      "stands.\n"
       "\n"
       "Exit status: 0 when every value converted, 1 when any failed, 2 for a usage\n"
       "error or a settings or trace file that cannot be used.\n"
@@ -166,11 +181,6 @@ std::string helpText(const Command* command) {
 }
 
 // --- errors ------------------------------------------------------------------
-
-int reportUsageError(const std::string& message) {
-  std::cerr << "ridconv: " << message << "\nRun 'ridconv --help' for usage.\n";
-  return kExitUsage;
-}
 
 std::string noValuesMessage(const Command& command, const std::string& value) {
   return std::string(command.name) + " takes no values, got " + quoted_text::quoted(value);

@@ -1,4 +1,5 @@
-// The standard streams, interruptions and processors on POSIX systems.
+// The standard streams, interruptions and processors on POSIX systems, and
+// ridconv's entry point there.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +15,10 @@
 #include "StandardStreams.h"
 
 namespace ridconv {
+
+static_assert(kStandardInput == STDIN_FILENO && kStandardOutput == STDOUT_FILENO &&
+              kStandardError == STDERR_FILENO);
+
 namespace {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
@@ -98,9 +103,9 @@ bool waitForInput(int fd) {
 }  // namespace
 
 void prepareStandardStreams() {
-  occupyIfClosed(STDIN_FILENO, O_WRONLY);
-  occupyIfClosed(STDOUT_FILENO, O_RDONLY);
-  occupyIfClosed(STDERR_FILENO, O_RDONLY);
+  occupyIfClosed(kStandardInput, O_WRONLY);
+  occupyIfClosed(kStandardOutput, O_RDONLY);
+  occupyIfClosed(kStandardError, O_RDONLY);
 
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -191,3 +196,11 @@ void endOutputClosed() {
 }
 
 }  // namespace ridconv
+
+// ridconv's entry point on POSIX, where arguments are bytes and reach ridconv
+// as they are.
+int main(int argc, char** argv) {
+  ridconv::CommandLineArguments arguments;
+  arguments.values.assign(argv, argv + argc);
+  return ridconv::runRidconv(arguments);
+}

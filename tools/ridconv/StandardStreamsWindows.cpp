@@ -1,7 +1,7 @@
-// The standard streams and interruptions on Windows. Pipes and files are
-// read and written blocking, and a console read returns a line at a time, so
-// nothing waits for readiness; Ctrl-C, Ctrl-Break and closing the console
-// are interruptions.
+// The standard streams and interruptions on Windows, and ridconv's entry
+// point there. Pipes and files are read and written blocking, and a console
+// read returns a line at a time, so nothing waits for readiness; Ctrl-C,
+// Ctrl-Break and closing the console are interruptions.
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cwchar>
+#include <string>
 #include <system_error>
 
-#include "ExitStatus.h"
+#include "CommandLine.h"
 #include "StandardStreams.h"
 
 namespace ridconv {
@@ -59,10 +61,10 @@ unsigned int clampedSize(std::size_t size) {
 }  // namespace
 
 void prepareStandardStreams() {
-  occupyIfClosed(0, _O_WRONLY);
-  occupyIfClosed(1, _O_RDONLY);
-  occupyIfClosed(2, _O_RDONLY);
-  for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+  occupyIfClosed(kStandardInput, _O_WRONLY);
+  occupyIfClosed(kStandardOutput, _O_RDONLY);
+  occupyIfClosed(kStandardError, _O_RDONLY);
+  for (const int fd : {kStandardInput, kStandardOutput, kStandardError}) ::_setmode(fd, _O_BINARY);
   g_interruptedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
@@ -119,3 +121,62 @@ void endInterrupted() { std::exit(kExitInterrupted); }
 void endOutputClosed() { std::exit(kExitOutputClosed); }
 
 }  // namespace ridconv
+
+// ridconv's entry point on Windows. Windows gives a program its arguments in
+// UTF-16; main would get them in the ANSI code page, which has no character
+// for most of them ("NE=名" would arrive as "NE=?"). ridconv takes them as
+// they are (wmain, linked with -municode, so the C run-time splits the command
+// line as it does for main) and converts them to UTF-8 once: from here on,
+// values, file names and messages are the same bytes as on Linux, and the
+// default services open files by their UTF-16 names.
+//
+// wmain also keeps ridconv out of ACE's entry point, which ace/OS_main.h makes
+// of a main on Windows; ACE then sets itself up when it is first used, as in
+// any host of the library with its own main.
+
+namespace {
+
+// The UTF-8 of `text`; false when it holds a surrogate outside a pair.
+bool toUtf8(const wchar_t* text, std::string& utf8) {
+  utf8.clear();
+  const std::size_t length = std::wcslen(text);
+  if (length == 0) return true;
+  if (length > INT_MAX / 3) return false;
+  const int wideLength = static_cast<int>(length);
+  const int size = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, wideLength, nullptr,
+                                         0, nullptr, nullptr);
+  if (size <= 0) return false;
+  utf8.resize(static_cast<std::size_t>(size));
+  return ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, wideLength, utf8.data(), size,
+                               nullptr, nullptr) == size;
+}
+
+UINT g_consoleOutputCodePage = 0;
+
+void restoreConsoleOutputCodePage() { ::SetConsoleOutputCP(g_consoleOutputCodePage); }
+
+// Results and messages are UTF-8; a console shows them as such only with its
+// output code page set to UTF-8. The console outlives ridconv and belongs to
+// whoever started it, so its own code page is put back at exit.
+void useUtf8Console() {
+  const UINT current = ::GetConsoleOutputCP();
+  if (current == 0 || current == CP_UTF8) return;  // no console, or UTF-8 already
+  if (!::SetConsoleOutputCP(CP_UTF8)) return;
+  g_consoleOutputCodePage = current;
+  std::atexit(restoreConsoleOutputCodePage);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  ridconv::CommandLineArguments arguments;
+  arguments.values.resize(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (!toUtf8(argv[i], arguments.values[at]) && i > 0 && !arguments.notUnicode) {
+      arguments.notUnicode = at;
+    }
+  }
+  useUtf8Console();
+  return ridconv::runRidconv(arguments);
+}

@@ -81,7 +81,8 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& errPath);
 
 // The path of a device that refuses every write with ENOSPC (/dev/full), or
-// an empty string where the system has none (Windows).
+// an empty string where the system has none (Windows, unless it runs under
+// wine). Tests ask through PRIDC_FULL_DEVICE_OR_SKIP (TestFiles.h).
 std::string fullDevicePath();
 
 // Runs `action` with the standard descriptor `fd` (0, 1 or 2) closed, then

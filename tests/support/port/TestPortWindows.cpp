@@ -195,7 +195,23 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
   return static_cast<int>(exitCode);
 }
 
-std::string fullDevicePath() { return ""; }
+// Windows has no such device. Under wine, though, "/dev/full" on the drive
+// that maps the root of the Linux file system (Z:) is Linux's own: it is
+// taken, by its full path, when a write to it fails as a full disk does.
+std::string fullDevicePath() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = ::GetFullPathNameW(L"/dev/full", MAX_PATH, path, nullptr);
+  if (length == 0 || length >= MAX_PATH) return "";
+  const HANDLE device = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device == INVALID_HANDLE_VALUE) return "";
+  DWORD written = 0;
+  const bool refused =
+      !::WriteFile(device, "x", 1, &written, nullptr) &&
+      (::GetLastError() == ERROR_DISK_FULL || ::GetLastError() == ERROR_HANDLE_DISK_FULL);
+  ::CloseHandle(device);
+  return refused ? std::filesystem::path(path).u8string() : "";
+}
 
 bool staysClosedDuring(int fd, const std::function<void()>& action) {
   const int saved = ::_dup(fd);

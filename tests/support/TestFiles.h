@@ -1,20 +1,25 @@
-#ifndef PRIDC_TESTS_PLATFORM_TEMP_DIR_H_
-#define PRIDC_TESTS_PLATFORM_TEMP_DIR_H_
+#ifndef PRIDC_TESTS_SUPPORT_TEST_FILES_H_
+#define PRIDC_TESTS_SUPPORT_TEST_FILES_H_
 
-// A directory of scratch files for one test, removed with everything in it.
+// Files for tests: a directory of scratch files, a file read whole, and a
+// device that refuses every write.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "port/TestPort.h"
 
 namespace pridc_test {
 
+// A directory of scratch files for one test, removed with everything in it.
 class TempDir {
  public:
-  TempDir() : path_(test_port::makeTempDir("pridc-platform-")) {}
+  TempDir() : path_(test_port::makeTempDir("pridc-test-")) {}
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
@@ -26,7 +31,7 @@ class TempDir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
   // Writes `contents` to the file `name` and returns its path. Names are
-  // UTF-8 on Windows, as for the services.
+  // UTF-8 on Windows, as for the services and the programs the tests run.
   std::string write(const std::string& name, const std::string& contents) const {
     const std::string target = file(name);
     std::ofstream(std::filesystem::u8path(target), std::ios::binary) << contents;
@@ -51,4 +56,11 @@ inline std::string readFile(const std::string& path) {
 
 }  // namespace pridc_test
 
-#endif  // PRIDC_TESTS_PLATFORM_TEMP_DIR_H_
+// Declares `path`, a device that refuses every write with ENOSPC (a full
+// disk that never empties), for a test body; where the system has none, the
+// test is skipped with the reason instead.
+#define PRIDC_FULL_DEVICE_OR_SKIP(path)                   \
+  const std::string path = ::test_port::fullDevicePath(); \
+  if (path.empty()) GTEST_SKIP() << "no device here that refuses every write, as /dev/full does"
+
+#endif  // PRIDC_TESTS_SUPPORT_TEST_FILES_H_

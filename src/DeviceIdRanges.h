@@ -1,20 +1,21 @@
-#ifndef PRIDC_SRC_DEVICE_ID_CLASSES_H_
-#define PRIDC_SRC_DEVICE_ID_CLASSES_H_
+#ifndef PRIDC_SRC_DEVICE_ID_RANGES_H_
+#define PRIDC_SRC_DEVICE_ID_RANGES_H_
 
-// Which keyword a device ID's DN carries, by the range the ID falls in.
+// The table of device-ID ranges: which keyword a device ID's DN carries, by
+// the range the ID falls in.
 
 #include <cstdint>
 
 namespace vORNsac {
 
-struct DeviceIdClass {
+struct DeviceIdRange {
   std::uint32_t first;  // inclusive
   std::uint32_t last;   // inclusive
   const char* format;   // ACE_OS::snprintf format taking the ID as a long
 };
 
-// Tested in this order; the first class that holds the ID gives its format.
-inline constexpr DeviceIdClass kDeviceIdClasses[] = {
+// Tested in this order; the first range that holds the ID gives its format.
+inline constexpr DeviceIdRange kDeviceIdRanges[] = {
     {0x3E0000, 0x3F7FFF, "ONE=%ld"},
     {0xA00000, 0xA0FFFF, "EMS=%ld"},
     {0xA10000, 0xAFFFFF, "ONE=%ld"},
@@ -22,16 +23,16 @@ inline constexpr DeviceIdClass kDeviceIdClasses[] = {
     {1, 1, "OS=%ld"},
 };
 
-// Every ID that no class holds, 0 included.
+// Every ID that no range holds, 0 included.
 inline constexpr const char* kOtherDeviceIdFormat = "NE=%ld";
 
 inline const char* deviceIdFormat(std::uint32_t devId) {
-  for (const DeviceIdClass& c : kDeviceIdClasses) {
-    if (devId >= c.first && devId <= c.last) return c.format;
+  for (const DeviceIdRange& range : kDeviceIdRanges) {
+    if (devId >= range.first && devId <= range.last) return range.format;
   }
   return kOtherDeviceIdFormat;
 }
 
 }  // namespace vORNsac
 
-#endif  // PRIDC_SRC_DEVICE_ID_CLASSES_H_
+#endif  // PRIDC_SRC_DEVICE_ID_RANGES_H_

@@ -9,7 +9,7 @@
 
 #include "DefaultSettings.h"
 #include "Setting.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 
 namespace {
 

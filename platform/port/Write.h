@@ -1,5 +1,5 @@
-#ifndef VORN_PLATFORM_DEFAULT_PORT_WRITE_H_
-#define VORN_PLATFORM_DEFAULT_PORT_WRITE_H_
+#ifndef VORN_PLATFORM_PORT_WRITE_H_
+#define VORN_PLATFORM_PORT_WRITE_H_
 
 // The one rule for writing to a descriptor, shared by the default trace
 // service and ridconv, on top of the system calls of Port.h:
@@ -56,4 +56,4 @@ int writeLine(int fd, const char* data, std::size_t size, bool& midLine,
 }  // namespace port
 }  // namespace vORNcommon
 
-#endif  // VORN_PLATFORM_DEFAULT_PORT_WRITE_H_
+#endif  // VORN_PLATFORM_PORT_WRITE_H_

@@ -28,9 +28,9 @@ const char* const kFinalize = "ProductResourceIDConvert, finalize()";
 const char* const kConstructor = "ProductResourceIDConvert, ProductResourceIDConvert()";
 const char* const kDestructor = "ProductResourceIDConvert, ~ProductResourceIDConvert()";
 
-using FrameTest = ConverterTest;
+using LifecycleTest = ConverterTest;
 
-TEST_F(FrameTest, FirstInstanceCreatesReadsAndTraces) {
+TEST_F(LifecycleTest, FirstInstanceCreatesReadsAndTraces) {
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
   ASSERT_NE(converter, nullptr);
 
@@ -49,7 +49,7 @@ TEST_F(FrameTest, FirstInstanceCreatesReadsAndTraces) {
   EXPECT_EQ(converter->GetLocalNM(), "OS=1");
 }
 
-TEST_F(FrameTest, LaterInstancesReturnTheSameObjectWithoutReading) {
+TEST_F(LifecycleTest, LaterInstancesReturnTheSameObjectWithoutReading) {
   ProductResourceIDConvert* first = ProductResourceIDConvert::instance();
   recording::clearRecords();
 
@@ -59,7 +59,7 @@ TEST_F(FrameTest, LaterInstancesReturnTheSameObjectWithoutReading) {
             (std::vector<recording::Record>{enter(kInstance), exit(kInstance)}));
 }
 
-TEST_F(FrameTest, ConfiguredParametersReplaceTheDefaults) {
+TEST_F(LifecycleTest, ConfiguredParametersReplaceTheDefaults) {
   recording::setSetting(kSeparatorKey, ";");
   recording::setSetting(kLocalNMKey, "OS=7");
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
@@ -77,7 +77,7 @@ TEST_F(FrameTest, ConfiguredParametersReplaceTheDefaults) {
 // Each lookup with a code of its own, and a value written or not whatever
 // the code: the members hold what the service wrote, each trace shows its
 // lookup's code, and initialisation reports the second lookup's code.
-TEST_F(FrameTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsReported) {
+TEST_F(LifecycleTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsReported) {
   struct Lookup {
     int code;
     const char* written;  // null: the value is left as it was
@@ -115,12 +115,12 @@ TEST_F(FrameTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsReported
   }
 }
 
-TEST_F(FrameTest, AnEmptyConfiguredSeparatorIsKept) {
+TEST_F(LifecycleTest, AnEmptyConfiguredSeparatorIsKept) {
   recording::setSetting(kSeparatorKey, "");
   EXPECT_EQ(ProductResourceIDConvert::instance()->GetNEDNSeparator(), "");
 }
 
-TEST_F(FrameTest, GettersReturnCopies) {
+TEST_F(LifecycleTest, GettersReturnCopies) {
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
   std::string separator = converter->GetNEDNSeparator();
   std::string localNM = converter->GetLocalNM();
@@ -130,7 +130,7 @@ TEST_F(FrameTest, GettersReturnCopies) {
   EXPECT_EQ(converter->GetLocalNM(), "OS=1");
 }
 
-TEST_F(FrameTest, RepeatedInitializeOnlyWritesTheNotice) {
+TEST_F(LifecycleTest, RepeatedInitializeOnlyWritesTheNotice) {
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
   recording::clearRecords();
 
@@ -141,7 +141,7 @@ TEST_F(FrameTest, RepeatedInitializeOnlyWritesTheNotice) {
                 message(5, "@@@ProductResourceIDConvert::initialize return 0 for isInit = true")}));
 }
 
-TEST_F(FrameTest, FinalizeOnlyTracesAndLeavesTheObjectUsable) {
+TEST_F(LifecycleTest, FinalizeOnlyTracesAndLeavesTheObjectUsable) {
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
   recording::clearRecords();
 
@@ -156,7 +156,7 @@ TEST_F(FrameTest, FinalizeOnlyTracesAndLeavesTheObjectUsable) {
   EXPECT_EQ(recording::lookups(), kBothLookups);
 }
 
-TEST_F(FrameTest, DestroyDeletesAndTheNextInstanceStartsAfresh) {
+TEST_F(LifecycleTest, DestroyDeletesAndTheNextInstanceStartsAfresh) {
   ProductResourceIDConvert::instance();
   recording::clearRecords();
 
@@ -173,7 +173,7 @@ TEST_F(FrameTest, DestroyDeletesAndTheNextInstanceStartsAfresh) {
   EXPECT_EQ(fresh->GetNEDNSeparator(), "/");
 }
 
-TEST_F(FrameTest, DestroyWithoutAnObjectClearsTheProcessFlag) {
+TEST_F(LifecycleTest, DestroyWithoutAnObjectClearsTheProcessFlag) {
   ProductResourceIDConvert& copy = copyOf(*ProductResourceIDConvert::instance());
   ProductResourceIDConvert::destroy();
   copy.initialize(nullptr);  // the flag is the process's: the copy reads
@@ -189,7 +189,7 @@ TEST_F(FrameTest, DestroyWithoutAnObjectClearsTheProcessFlag) {
 
 // initialize() on a copy sets the process's flag while no object exists; the
 // next instance() still builds an object that reads its parameters.
-TEST_F(FrameTest, AFreshObjectReadsItsParametersEvenAfterACopysInitialize) {
+TEST_F(LifecycleTest, AFreshObjectReadsItsParametersEvenAfterACopysInitialize) {
   ProductResourceIDConvert& copy = copyOf(*ProductResourceIDConvert::instance());
   ProductResourceIDConvert::destroy();
   copy.initialize(nullptr);
@@ -205,7 +205,7 @@ TEST_F(FrameTest, AFreshObjectReadsItsParametersEvenAfterACopysInitialize) {
             message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 7"));
 }
 
-TEST_F(FrameTest, CopiesAreMemberwiseAndSilent) {
+TEST_F(LifecycleTest, CopiesAreMemberwiseAndSilent) {
   recording::setSetting(kSeparatorKey, "#");
   recording::setSetting(kLocalNMKey, "OS=9");
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
@@ -230,7 +230,7 @@ TEST_F(FrameTest, CopiesAreMemberwiseAndSilent) {
   EXPECT_TRUE(recording::records().empty());
 }
 
-TEST_F(FrameTest, ConcurrentFirstCallsShareOneObjectAndOneRead) {
+TEST_F(LifecycleTest, ConcurrentFirstCallsShareOneObjectAndOneRead) {
   constexpr int kThreads = 16;
   std::vector<ProductResourceIDConvert*> seen(kThreads, nullptr);
   std::atomic<int> waiting{kThreads};
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(FirstOrSecondLookup, ThrowingSettingsTest, ::testing::V
 
 // destroy() racing a first instance() must never publish an object that
 // skipped reading its parameters.
-TEST_F(FrameTest, DestroyRacingFirstInstanceNeverSkipsTheRead) {
+TEST_F(LifecycleTest, DestroyRacingFirstInstanceNeverSkipsTheRead) {
   recording::setSetting(kSeparatorKey, ";");
   recording::enableLevels({});
   for (int round = 0; round < 200; ++round) {

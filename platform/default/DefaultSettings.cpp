@@ -18,7 +18,7 @@
 #include "FileMessages.h"
 #include "QuotedText.h"
 #include "SettingsXml.h"
-#include "port/Port.h"
+#include "port/Read.h"
 
 namespace vORNSetting {
 namespace {

@@ -1,14 +1,14 @@
-#ifndef RIDCONV_REPORTING_H_
-#define RIDCONV_REPORTING_H_
+#ifndef RIDCONV_MESSAGES_H_
+#define RIDCONV_MESSAGES_H_
 
-// ridconv's messages on stderr.
+// ridconv's messages on stderr: every one it writes is written here.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "ValueConverter.h"
+#include "ValueConversion.h"
 
 namespace ridconv {
 
@@ -28,6 +28,14 @@ int reportOutputFailure(const std::system_error& error);
 // Reports "ridconv: out of memory", allocating nothing.
 void reportOutOfMemory() noexcept;
 
+// Reports a usage error, "ridconv: <message>" and where to read the usage,
+// and returns kExitUsage.
+int reportUsageError(const std::string& message);
+
+// Says once, on stderr, how many trace records could not be written and
+// why. Returns true when none was lost.
+bool reportLostTraceRecords();
+
 }  // namespace ridconv
 
-#endif  // RIDCONV_REPORTING_H_
+#endif  // RIDCONV_MESSAGES_H_

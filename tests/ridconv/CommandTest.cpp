@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-
 #include <ostream>
 #include <regex>
 #include <string>
@@ -41,7 +39,7 @@ const std::string kOddSettingsName = "-odd [a,b] {c}=d,'e'.xml";
 class RidconvRun : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new ScratchDir;
+    dir_ = new TempDir;
     dir_->write("good.xml", kGoodSettings);
     dir_->write("localne-only.xml", "<vorn><eam><dn_localne>OS=9</dn_localne></eam></vorn>\n");
     dir_->write("broken.xml", "<vorn><eam>\n<dn_separator>;</dn_sep></eam></vorn>\n");
@@ -57,10 +55,10 @@ class RidconvRun : public ::testing::TestWithParam<Case> {
     dir_ = nullptr;
   }
 
-  static ScratchDir* dir_;
+  static TempDir* dir_;
 };
 
-ScratchDir* RidconvRun::dir_ = nullptr;
+TempDir* RidconvRun::dir_ = nullptr;
 
 TEST_P(RidconvRun, PrintsAndExitsAsExpected) {
   const Case& c = GetParam();
@@ -391,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
 // pair has no UTF-8: it is refused rather than changed. Elsewhere arguments
 // are bytes, and those bytes are the value.
 TEST(RidconvArguments, ALoneSurrogateIsRefusedWhereArgumentsAreUtf16) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string loneSurrogate = "NE=\xed\xa0\x80";
   const Result result = runRidconv(dir, {"resdn2fdn", "NE=1", loneSurrogate});
   if (test_port::namesAreUtf16()) {
@@ -407,11 +405,10 @@ TEST(RidconvArguments, ALoneSurrogateIsRefusedWhereArgumentsAreUtf16) {
 }
 
 // Standard output on a full device: every way of writing results reports the
-// failure and exits 1, never 0. Only where the system has /dev/full.
+// failure and exits 1, never 0.
 TEST(RidconvOutputFails, AFullDeviceExitsOneWithAMessage) {
-  std::error_code noFullDevice;
-  if (!std::filesystem::exists("/dev/full", noFullDevice)) GTEST_SKIP() << "no /dev/full";
-  ScratchDir dir;
+  PRIDC_FULL_DEVICE_OR_SKIP(full);
+  TempDir dir;
   const std::string input = dir.write("input", "1\n2\n");
   const std::string errPath = dir.file("err");
   const std::vector<std::vector<std::string>> runs = {
@@ -424,7 +421,7 @@ TEST(RidconvOutputFails, AFullDeviceExitsOneWithAMessage) {
     args.insert(args.begin(), "ridconv");
     const std::string shown = ::testing::PrintToString(args);
     const int status =
-        test_port::runProgram(RIDCONV_BINARY, args, dir.path(), input, "/dev/full", errPath);
+        test_port::runProgram(RIDCONV_BINARY, args, dir.path(), input, full, errPath);
     EXPECT_EQ(status, 1) << shown;
     EXPECT_EQ(readFile(errPath),
               "ridconv: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\n")

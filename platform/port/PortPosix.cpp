@@ -100,27 +100,22 @@ void close(int fd) noexcept {
   errno = savedErrno;
 }
 
-int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) fd = moveAboveStandardDescriptors(fd);
-  if (fd < 0) return errno;
-  const std::size_t start = contents.size();
-  char chunk[64 * 1024];
-  int failure = 0;
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) failure = errno;
-    if (count <= 0) break;
-    try {
-      contents.append(chunk, static_cast<std::size_t>(count));
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    if (contents.size() - start > limit) break;
-  }
-  ::close(fd);
+int openForReading(const std::string& path, int& fd) {
+  const int savedErrno = errno;
+  int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened >= 0) opened = moveAboveStandardDescriptors(opened);
+  const int failure = opened < 0 ? errno : 0;
+  errno = savedErrno;
+  if (failure == 0) fd = opened;
+  return failure;
+}
+
+int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcept {
+  const int savedErrno = errno;
+  const ssize_t got = ::read(fd, buffer, size);
+  const int failure = got < 0 ? errno : 0;
+  errno = savedErrno;
+  count = got > 0 ? static_cast<std::size_t>(got) : 0;
   return failure;
 }
 

@@ -1,9 +1,10 @@
-#include "OutputBuffer.h"
+// Writing to the standard streams, the same on every system.
+
+#include "StandardStreams.h"
 
 #include <cstring>
 #include <system_error>
 
-#include "StandardStreams.h"
 #include "port/Port.h"
 
 namespace ridconv {

@@ -1,12 +1,13 @@
-#include "Reporting.h"
+#include "Messages.h"
 
-#include <unistd.h>
-
+#include <iostream>
+#include <string>
 #include <system_error>
 
-#include "ExitStatus.h"
-#include "OutputBuffer.h"
+#include "CommandLine.h"
+#include "DefaultTrace.h"
 #include "QuotedText.h"
+#include "StandardStreams.h"
 #include "port/Write.h"
 
 namespace ridconv {
@@ -20,7 +21,8 @@ namespace {
 void writeToStderr(std::string_view message) noexcept {
   static bool midLine = false;
   InterruptionLimit limit;
-  (void)vORNcommon::port::writeLine(STDERR_FILENO, message.data(), message.size(), midLine, &limit);
+  (void)vORNcommon::port::writeLine(kStandardError, message.data(), message.size(), midLine,
+                                    &limit);
 }
 
 }  // namespace
@@ -49,5 +51,18 @@ int reportOutputFailure(const std::system_error& error) {
 }
 
 void reportOutOfMemory() noexcept { writeToStderr("ridconv: out of memory\n"); }
+
+int reportUsageError(const std::string& message) {
+  std::cerr << "ridconv: " << message << "\nRun 'ridconv --help' for usage.\n";
+  return kExitUsage;
+}
+
+bool reportLostTraceRecords() {
+  const vORNcommon::default_trace::LostRecords lost = vORNcommon::default_trace::lostRecords();
+  if (lost.count == 0) return true;
+  reportError(std::to_string(lost.count) + (lost.count == 1 ? " trace record" : " trace records") +
+              " lost: " + std::generic_category().message(lost.lastError));
+  return false;
+}
 
 }  // namespace ridconv

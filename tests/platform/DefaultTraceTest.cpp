@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "DefaultTrace.h"
-#include "TempDir.h"
+#include "TestFiles.h"
 #include "TraceClient.h"
 #include "port/TestPort.h"
 
@@ -208,8 +208,9 @@ TEST_F(TraceTest, BodyIsRenderedFromTheWideFormatWhateverTheLocale) {
 // A destination that refuses the record drops it without a word, and errno
 // is what it was before the call, so a caller can trace before reporting it.
 TEST_F(TraceTest, AFailedWriteLeavesErrnoAlone) {
+  PRIDC_FULL_DEVICE_OR_SKIP(full);
   std::string error;
-  if (!default_trace::writeToFile("/dev/full", error)) GTEST_SKIP() << error;
+  ASSERT_TRUE(default_trace::writeToFile(full, error)) << error;
   errno = EDOM;
   client().trace(TRACE_ERROR, 1, client().setBody(L"lost %d", 1));
   EXPECT_EQ(errno, EDOM) << "a message record";
@@ -339,8 +340,7 @@ TEST_F(TraceTest, DestinationsAppendAndAFailedSwitchKeepsTheCurrentOne) {
 // A destination that refuses every record: tracing returns as usual, and
 // each loss is counted with its reason, for the host to report.
 TEST_F(TraceTest, RecordsTheDestinationRefusesAreCountedWithTheReason) {
-  const std::string full = test_port::fullDevicePath();
-  if (full.empty()) GTEST_SKIP() << "no device here that refuses every write";
+  PRIDC_FULL_DEVICE_OR_SKIP(full);
   std::string error;
   ASSERT_TRUE(default_trace::writeToFile(full, error)) << error;
   const default_trace::LostRecords before = default_trace::lostRecords();

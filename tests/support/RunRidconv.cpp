@@ -1,10 +1,5 @@
 #include "RunRidconv.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "port/TestPort.h"
 
 namespace ridconv_test {
@@ -21,30 +16,6 @@ std::string substituteDir(std::string arg, const std::string& dir) {
 
 }  // namespace
 
-ScratchDir::ScratchDir() : path_(test_port::makeTempDir("ridconv-test-")) {}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
-}
-
-std::string ScratchDir::write(const std::string& name, const std::string& contents) const {
-  const std::string target = file(name);
-  std::ofstream(std::filesystem::u8path(target), std::ios::binary) << contents;
-  return target;
-}
-
-std::string ScratchDir::makeDir(const std::string& name) const {
-  const std::string target = file(name);
-  std::filesystem::create_directory(std::filesystem::u8path(target));
-  return target;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   std::size_t begin = 0;
@@ -57,7 +28,7 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-Result runRidconv(const ScratchDir& dir, std::vector<std::string> args, const std::string& input,
+Result runRidconv(const TempDir& dir, std::vector<std::string> args, const std::string& input,
                   Closed closed) {
   const std::string inPath = closed == Closed::kStdin ? "" : dir.write(".stdin", input);
   const std::string outPath = closed == Closed::kStdout ? "" : dir.file(".stdout");

@@ -1,12 +1,13 @@
-#ifndef VORN_PLATFORM_DEFAULT_PORT_PORT_H_
-#define VORN_PLATFORM_DEFAULT_PORT_PORT_H_
+#ifndef VORN_PLATFORM_PORT_PORT_H_
+#define VORN_PLATFORM_PORT_PORT_H_
 
 // What the default services need of the operating system, and nothing more.
 // PortPosix.cpp implements it for Linux and other POSIX systems,
-// PortWindows.cpp for Windows; the build compiles exactly one of them. The
-// rest of the default services is portable C++ on top of these calls, and so
-// is the one rule for writing (Write.h), which ridconv shares: both link this
-// seam as a static library of their own.
+// PortWindows.cpp for Windows; the build compiles exactly one of them, and
+// each holds only what differs between the systems. The rest of the default
+// services is portable C++ on top of these calls, and so are the one rule for
+// writing (Write.h), which ridconv shares, and the one for reading a whole
+// file (Read.h): both link this seam as a static library of their own.
 //
 // Files are C run-time descriptors on both systems (on Windows those of the
 // CRT the library is linked with). Errors are errno values, to be read with
@@ -67,21 +68,26 @@ int checkFileSizeLimit(int fd, std::size_t size) noexcept;
 // Returns whether they were removed. Leaves errno as it found it.
 bool takeBack(int fd, std::size_t size) noexcept;
 
-// Closes a descriptor that openForAppend returned.
-void close(int fd) noexcept;
-
-// Appends the whole content of the file at `path` to `contents`, bytes as
-// they are, but stops reading once more than `limit` bytes have been
-// appended, so that a file without end (a device, a FIFO) takes bounded
-// memory: a caller that finds more than `limit` knows the file is too large.
-// Returns 0, or the errno value of the failure (what was read before a
-// failure stays in `contents`). Throws std::bad_alloc when the content does
-// not fit in memory. The file never takes a standard descriptor 0, 1 or 2
-// while it is read.
+// Opens `path` for reading. The descriptor is not inherited by child
+// processes and is never one of the standard descriptors 0, 1 and 2. A
+// directory fails with EISDIR, on opening or on the first read. Returns 0 and
+// sets `fd`, or returns the errno value of the failure and leaves `fd` alone.
+// Throws std::bad_alloc when there is no memory for the system's form of the
+// name.
 // REQUIRES: `path` holds no NUL byte.
-int readWholeFile(const std::string& path, std::string& contents, std::size_t limit);
+int openForReading(const std::string& path, int& fd);
+
+// One read system call of up to `size` bytes of `fd` into `buffer`, the bytes
+// as they are. Returns 0 and sets `count` to how many were read (0 at the end
+// of the file), or returns the errno value of the failure (EINTR included:
+// the rule for it is readWholeFile's, in Read.h). Leaves errno as it found it.
+// REQUIRES: size > 0.
+int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcept;
+
+// Closes a descriptor that openForAppend or openForReading returned.
+void close(int fd) noexcept;
 
 }  // namespace port
 }  // namespace vORNcommon
 
-#endif  // VORN_PLATFORM_DEFAULT_PORT_PORT_H_
+#endif  // VORN_PLATFORM_PORT_PORT_H_

@@ -159,7 +159,7 @@ void close(int fd) noexcept {
   errno = savedErrno;
 }
 
-int readWholeFile(const std::string& path, std::string& contents, std::size_t limit) {
+int openForReading(const std::string& path, int& fd) {
   std::wstring name;
   if (const int failure = wideName(path, name)) {
     if (failure == ENOMEM) throw std::bad_alloc();
@@ -171,25 +171,22 @@ int readWholeFile(const std::string& path, std::string& contents, std::size_t li
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return EISDIR;
   }
-  int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd >= 0) fd = moveAboveStandardDescriptors(fd);
-  if (fd < 0) return errno;
-  const std::size_t start = contents.size();
-  char chunk[64 * 1024];
-  int failure = 0;
-  for (;;) {
-    const int count = ::_read(fd, chunk, sizeof chunk);
-    if (count < 0) failure = errno;
-    if (count <= 0) break;
-    try {
-      contents.append(chunk, static_cast<std::size_t>(count));
-    } catch (...) {
-      ::_close(fd);
-      throw;
-    }
-    if (contents.size() - start > limit) break;
-  }
-  ::_close(fd);
+  const int savedErrno = errno;
+  int opened = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (opened >= 0) opened = moveAboveStandardDescriptors(opened);
+  const int failure = opened < 0 ? errno : 0;
+  errno = savedErrno;
+  if (failure == 0) fd = opened;
+  return failure;
+}
+
+int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcept {
+  const int savedErrno = errno;
+  const unsigned int chunk = size > 0x10000000 ? 0x10000000 : static_cast<unsigned int>(size);
+  const int got = ::_read(fd, buffer, chunk);
+  const int failure = got < 0 ? errno : 0;
+  errno = savedErrno;
+  count = got > 0 ? static_cast<std::size_t>(got) : 0;
   return failure;
 }
 

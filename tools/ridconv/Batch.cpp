@@ -1,0 +1,330 @@
+#include "Batch.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "Messages.h"
+#include "StandardStreams.h"
+#include "ValueConversion.h"
+
+namespace ridconv {
+namespace {
+
+// --- stdin in chunks ---------------------------------------------------------
+
+// The input of a batch, read as it arrives and handed on in whole lines.
+
+// Reading the input failed.
+class ReadError : public std::system_error {
+ public:
+  using std::system_error::system_error;
+};
+
+// Lines of the input, as one read gave them.
+struct Chunk {
+  // A line longer than kMaxLineLength ended just before `text`; its bytes
+  // were dropped.
+  bool afterLongLine = false;
+  // Whole lines, each ending with "\n" except the last line of an input that
+  // does not end with one.
+  std::vector<char> text;
+
+  bool empty() const { return !afterLongLine && text.empty(); }
+};
+
+class ChunkReader {
+ public:
+  // REQUIRES: 0 < readSize <= kMaxLineLength, so that no line longer than
+  // the cap can be whole within one read.
+  explicit ChunkReader(int fd, std::size_t readSize = std::size_t{256} << 10);
+
+  // Reads once and fills `chunk` with the lines that this read completed,
+  // which may be none. Before a read that would wait for input, calls
+  // `beforeWaiting`: whoever converts the lines writes out its results then,
+  // so that each result is written before ridconv waits for more input.
+  // Returns false, with `chunk` empty, at the end of the input or once the
+  // run has been interrupted. Throws ReadError when reading fails. `chunk`
+  // keeps its capacity, so passing the same one again allocates nothing.
+  bool next(Chunk& chunk, const std::function<void()>& beforeWaiting);
+
+ private:
+  int fd_;
+  std::size_t readSize_;
+  std::vector<char> partial_;  // the start of a line that has not ended yet
+  bool inLongLine_ = false;    // dropping the rest of a line that is too long
+  bool atEnd_ = false;
+};
+
+// Calls `onLine(line)` for each line of `text`, without its line end: "\n",
+// or "\r\n" as in files made on Windows. A last line without one counts too;
+// any other carriage return is part of the line.
+template <typename OnLine>
+void forEachLine(std::string_view text, OnLine&& onLine) {
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) {
+      onLine(text);
+      return;
+    }
+    const bool crlf = newline > 0 && text[newline - 1] == '\r';
+    onLine(text.substr(0, crlf ? newline - 1 : newline));
+    text.remove_prefix(newline + 1);
+  }
+}
+
+ChunkReader::ChunkReader(int fd, std::size_t readSize)
+    : fd_(fd), readSize_(std::clamp<std::size_t>(readSize, 1, kMaxLineLength)) {}
+
+bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting) {
+  chunk.afterLongLine = false;
+  std::vector<char>& text = chunk.text;
+  text.assign(partial_.begin(), partial_.end());
+  partial_.clear();
+  if (atEnd_) {
+    text.clear();
+    return false;
+  }
+
+  if (!inputReady(fd_)) beforeWaiting();
+  const std::size_t kept = text.size();
+  text.resize(kept + readSize_);
+  std::size_t count = 0;
+  try {
+    count = readSome(fd_, text.data() + kept, readSize_);
+  } catch (const std::system_error& error) {
+    text.clear();
+    throw ReadError(error.code());
+  }
+  text.resize(kept + count);
+  if (count == 0) {
+    atEnd_ = true;
+    // An interrupted run converts no more; at the true end, the last line
+    // may have no newline, and a long one is reported all the same.
+    if (interrupted()) {
+      text.clear();
+      return false;
+    }
+    chunk.afterLongLine = inLongLine_;
+    inLongLine_ = false;
+    return !chunk.empty();
+  }
+
+  // Only the first line of `text` can be longer than the cap: what follows
+  // its end came in this one read.
+  const auto firstLineEnd =
+      std::find(text.begin() + static_cast<std::ptrdiff_t>(kept), text.end(), '\n');
+  if (inLongLine_ || static_cast<std::size_t>(firstLineEnd - text.begin()) > kMaxLineLength) {
+    if (firstLineEnd == text.end()) {
+      inLongLine_ = true;
+      text.clear();
+      return true;
+    }
+    inLongLine_ = false;
+    chunk.afterLongLine = true;
+    text.erase(text.begin(), firstLineEnd + 1);
+  }
+
+  // The chunk ends after its last newline; the rest starts the next one.
+  const auto lastLineEnd = std::find(text.rbegin(), text.rend(), '\n').base();
+  partial_.assign(lastLineEnd, text.end());
+  text.erase(lastLineEnd, text.end());
+  return true;
+}
+
+// --- on the calling thread ---------------------------------------------------
+
+// Each failure is reported as soon as its line is converted, so messages and
+// trace records stay in input order.
+bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter, Conversion conversion) {
+  LineConverter lines(converter, conversion);
+  ChunkReader input(kStandardInput);
+  Chunk chunk;
+  std::size_t lineNumber = 0;
+  bool readFailed = false;
+  try {
+    while (input.next(chunk, [&] { lines.flush(); })) {
+      if (chunk.afterLongLine) lines.skipLongLine(++lineNumber);
+      forEachLine(std::string_view(chunk.text.data(), chunk.text.size()),
+                  [&](std::string_view line) { lines.convert(++lineNumber, line); });
+    }
+  } catch (const ReadError& error) {
+    reportError("cannot read standard input: " + error.code().message());
+    readFailed = true;
+  }
+  lines.flush();
+  return !readFailed && !lines.failed();
+}
+
+// --- on several threads ------------------------------------------------------
+
+// One chunk of input and what converting it gave.
+struct ChunkWork {
+  struct FailedLine {
+    std::size_t line;  // from 1, within the chunk
+    ValueConverter::Failure failure;
+    std::string_view value;  // into `input`
+  };
+
+  Chunk input;
+  std::string output;
+  std::vector<FailedLine> failures;
+  std::size_t lines = 0;
+
+  void clear() {
+    output.clear();
+    failures.clear();
+    lines = 0;
+  }
+};
+
+// Runs on a worker thread; touches nothing but `work` and the converter.
+void convertChunk(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                  ChunkWork& work) {
+  ValueConverter values(converter, conversion);
+  if (work.input.afterLongLine) {
+    work.failures.push_back({++work.lines, ValueConverter::Failure::kLineTooLong, {}});
+    work.output += '\n';
+  }
+  const std::vector<char>& text = work.input.text;
+  forEachLine(std::string_view(text.data(), text.size()), [&](std::string_view line) {
+    ++work.lines;
+    const ValueConverter::Failure failure = values.convert(line);
+    if (failure == ValueConverter::Failure::kNone) {
+      work.output.append(values.result());
+    } else {
+      work.failures.push_back({work.lines, failure, line});
+    }
+    work.output += '\n';
+  });
+}
+
+// Chunks being converted, in input order, and the writing of their results.
+class Pipeline {
+ public:
+  Pipeline(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
+      : converter_(converter), conversion_(conversion), output_(kStandardOutput) {}
+
+  // Waits for every chunk still converting, so that none outlives its
+  // buffers, whatever is thrown.
+  ~Pipeline() {
+    for (auto& [work, converted] : inFlight_) {
+      if (converted.valid()) converted.wait();
+    }
+  }
+
+  // A chunk to read into: one that has been written, or a new one.
+  std::unique_ptr<ChunkWork> freeChunk() {
+    if (spare_.empty()) return std::make_unique<ChunkWork>();
+    std::unique_ptr<ChunkWork> work = std::move(spare_.back());
+    spare_.pop_back();
+    work->clear();
+    return work;
+  }
+
+  // Converts `work` on a thread of its own; when no thread can be had, it
+  // is converted when its turn to be written comes.
+  void start(std::unique_ptr<ChunkWork> work) {
+    ChunkWork& chunk = *work;
+    std::future<void> converted;
+    startThreadsWithoutInterrupts([&] {
+      converted = std::async(std::launch::async | std::launch::deferred, convertChunk,
+                             std::ref(converter_), conversion_, std::ref(chunk));
+    });
+    inFlight_.emplace_back(std::move(work), std::move(converted));
+  }
+
+  // Takes back a chunk that holds no line.
+  void recycle(std::unique_ptr<ChunkWork> work) { spare_.push_back(std::move(work)); }
+
+  std::size_t size() const { return inFlight_.size(); }
+
+  // Waits for the oldest chunk and writes its messages and results.
+  void finishOldest() {
+    auto& [work, converted] = inFlight_.front();
+    converted.get();
+    for (const ChunkWork::FailedLine& failed : work->failures) {
+      reportFailure(linesBefore_ + failed.line, failed.failure, failed.value);
+    }
+    failed_ = failed_ || !work->failures.empty();
+    linesBefore_ += work->lines;
+    output_.write(work->output);
+    spare_.push_back(std::move(work));
+    inFlight_.pop_front();
+  }
+
+  void finishAll() {
+    while (!inFlight_.empty()) finishOldest();
+    output_.flush();
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  vORNsac::ProductResourceIDConvert& converter_;
+  Conversion conversion_;
+  OutputBuffer output_;
+  std::deque<std::pair<std::unique_ptr<ChunkWork>, std::future<void>>> inFlight_;
+  std::vector<std::unique_ptr<ChunkWork>> spare_;
+  std::size_t linesBefore_ = 0;
+  bool failed_ = false;
+};
+
+// On `workers` threads, a chunk of lines each, the converter's conversions
+// taking no lock; results and messages are written in input order, a chunk at
+// a time.
+bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                            unsigned workers) {
+  Pipeline pipeline(converter, conversion);
+  ChunkReader input(kStandardInput);
+  bool readFailed = false;
+  try {
+    for (;;) {
+      std::unique_ptr<ChunkWork> work = pipeline.freeChunk();
+      // When the input is slow, every chunk is written before the wait, not
+      // once enough of them have come to keep the workers busy.
+      if (!input.next(work->input, [&] { pipeline.finishAll(); })) break;
+      if (work->input.empty()) {
+        pipeline.recycle(std::move(work));
+        continue;
+      }
+      pipeline.start(std::move(work));
+      // While the oldest chunk is written and the next one read, the others
+      // go on converting.
+      if (pipeline.size() >= workers) pipeline.finishOldest();
+    }
+  } catch (const ReadError& error) {
+    pipeline.finishAll();
+    reportError("cannot read standard input: " + error.code().message());
+    readFailed = true;
+  }
+  if (!readFailed) pipeline.finishAll();
+  return !readFailed && !pipeline.failed();
+}
+
+// Beyond a few threads the converter's formatting no longer dominates and
+// reading and writing, which stay on one thread, set the pace.
+constexpr unsigned kMaxWorkers = 8;
+
+}  // namespace
+
+bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                  bool tracing) {
+  // As many as the processors this process may use: under `taskset -c 0`
+  // threads would only take turns.
+  const unsigned workers = std::min(usableProcessors(), kMaxWorkers);
+  // With tracing on, a person reads the records and the messages together:
+  // one thread keeps each message right after the records of its line.
+  if (tracing || workers < 2) return convertBatchSerially(converter, conversion);
+  return convertBatchInParallel(converter, conversion, workers);
+}
+
+}  // namespace ridconv

@@ -1,0 +1,160 @@
+#include "ValueConversion.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "Batch.h"
+#include "Messages.h"
+
+namespace ridconv {
+
+// --- device IDs --------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint64_t kMaxDeviceId = 0xFFFFFFFF;
+
+// The value of a hex digit, or -1.
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Both parsers check the value after every digit, so that leading zeros never
+// overflow and input of any length stays cheap. Decimal is the batch case and
+// has a loop of its own.
+std::optional<std::uint32_t> parseDecimal(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const auto digit = static_cast<unsigned char>(c - '0');
+    if (digit > 9) return std::nullopt;
+    value = value * 10 + digit;
+    if (value > kMaxDeviceId) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> parseHex(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int digit = hexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > kMaxDeviceId) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parseDeviceId(std::string_view text) {
+  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    if (text.empty()) return std::nullopt;
+    return parseHex(text);
+  }
+  if (text.empty()) return std::nullopt;
+  return parseDecimal(text);
+}
+
+void appendDeviceId(std::string& text, std::uint32_t id) {
+  char digits[10];
+  const auto result = std::to_chars(digits, digits + sizeof digits, id);
+  text.append(digits, result.ptr);
+}
+
+// --- one value ---------------------------------------------------------------
+
+ValueConverter::ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
+    : converter_(converter), conversion_(conversion) {}
+
+ValueConverter::Failure ValueConverter::convert(std::string_view value) {
+  result_.clear();
+  if (takesDeviceIds(conversion_)) {
+    const std::optional<std::uint32_t> id = parseDeviceId(value);
+    if (!id) return Failure::kNotADeviceId;
+    // Neither can fail.
+    if (conversion_ == Conversion::kDevId2Fdn) {
+      converter_.AdpDevID2FDN(*id, result_);
+    } else {
+      const unsigned int devId = *id;
+      converter_.AdpDevID2ResDN(devId, result_);
+    }
+    return Failure::kNone;
+  }
+
+  input_.assign(value);
+  switch (conversion_) {
+    case Conversion::kFdn2DevId:
+    case Conversion::kResDn2DevId: {
+      unsigned int id = 0;
+      const int code = conversion_ == Conversion::kFdn2DevId
+                           ? converter_.AdpFDN2DevID(input_, id)
+                           : converter_.AdpResDN2DevID(input_, id);
+      if (code != 0) return Failure::kNoDeviceId;
+      appendDeviceId(result_, id);
+      return Failure::kNone;
+    }
+    case Conversion::kResDn2Fdn:
+    case Conversion::kFdn2ResDn: {
+      const int code = conversion_ == Conversion::kResDn2Fdn
+                           ? converter_.AdpResDN2FDN(input_, result_)
+                           : converter_.AdpFDN2ResDN(input_, result_);
+      if (code != 0) return Failure::kNotConverted;
+      // Only a value from the command line can hold a newline; printed, it
+      // would shift every later result by a line.
+      if (result_.find('\n') != std::string::npos) return Failure::kResultSpansLines;
+      return Failure::kNone;
+    }
+    default:
+      return Failure::kNotConverted;
+  }
+}
+
+std::string_view describe(ValueConverter::Failure failure) {
+  switch (failure) {
+    case ValueConverter::Failure::kNone:
+      break;
+    case ValueConverter::Failure::kNotADeviceId:
+      return "not a device ID";
+    case ValueConverter::Failure::kNoDeviceId:
+      return "no device ID in DN";
+    case ValueConverter::Failure::kNotConverted:
+      return "DN not converted";
+    case ValueConverter::Failure::kResultSpansLines:
+      return "result spans lines";
+    case ValueConverter::Failure::kLineTooLong:
+      static_assert(kMaxLineLength == 1048576, "the message names the cap");
+      return "line longer than 1048576 bytes";
+  }
+  return "converted";
+}
+
+// --- values one at a time ----------------------------------------------------
+
+LineConverter::LineConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
+    : converter_(converter, conversion), output_(kStandardOutput) {}
+
+void LineConverter::convert(std::size_t lineNumber, std::string_view value) {
+  const ValueConverter::Failure failure = converter_.convert(value);
+  if (failure == ValueConverter::Failure::kNone) {
+    output_.writeLine(converter_.result());
+    return;
+  }
+  fail(lineNumber, failure, value);
+}
+
+void LineConverter::skipLongLine(std::size_t lineNumber) {
+  fail(lineNumber, ValueConverter::Failure::kLineTooLong, {});
+}
+
+void LineConverter::fail(std::size_t lineNumber, ValueConverter::Failure failure,
+                         std::string_view value) {
+  failed_ = true;
+  reportFailure(lineNumber, failure, value);
+  output_.writeLine({});
+}
+
+}  // namespace ridconv
