@@ -32,7 +32,7 @@ namespace {
 
 namespace quoted_text = vORNcommon::quoted_text;
 
-constexpr const char* kVersion = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
+constexpr const char* kVersionText = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
 
 enum class OptionId { kHelp, kVersion, kSettings, kTrace, kTraceFile };
 
@@ -149,7 +149,7 @@ std::string helpText(const Command* command) {
   const OptionSpec& help = optionSpec(OptionId::kHelp);
   app.set_help_flag(namesOf(help), std::string(help.help));
   const OptionSpec& version = optionSpec(OptionId::kVersion);
-  app.set_version_flag(namesOf(version), kVersion, std::string(version.help));
+  app.set_version_flag(namesOf(version), kVersionText, std::string(version.help));
   app.footer(mainFooter());
   app.require_subcommand(1);
   app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
@@ -256,7 +256,7 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, O
       if (spec->valueName.empty()) {
         if (attached) return reportUsageError(specName + " takes no value");
         std::cout << (spec->id == OptionId::kHelp ? helpText(command)
-                                                  : std::string(kVersion) + "\n");
+                                                  : std::string(kVersionText) + "\n");
         return kExitSuccess;
       }
       bool& seen = given[indexOf(spec->id)];
