@@ -147,10 +147,11 @@ class Child {
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       for (int fd = 0; fd < 3; ++fd) {
-        if (streams[fd] == kClosed) {
+        const int stream = streams[static_cast<std::size_t>(fd)];
+        if (stream == kClosed) {
           ::close(fd);
         } else {
-          ::dup2(streams[fd], fd);
+          ::dup2(stream, fd);
         }
       }
       if (::chdir(workDir) == 0) ::execve(RIDCONV_BINARY, argp.data(), environ);
