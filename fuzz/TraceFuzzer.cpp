@@ -71,6 +71,11 @@ std::string render(const wchar_t* format, ...) {
   return text;
 }
 
+// The C library's rendering of `format`, a directive the fuzzer made at run
+// time with arguments of the types it reads: the reference the renderer is
+// held to, and a format the compiler cannot check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename... Args>
 std::string printfText(const std::string& format, Args... args) {
   const int size = std::snprintf(nullptr, 0, format.c_str(), args...);
@@ -79,6 +84,7 @@ std::string printfText(const std::string& format, Args... args) {
   std::snprintf(text.data(), text.size(), format.c_str(), args...);
   return std::string(text.data(), static_cast<std::size_t>(size));
 }
+#pragma GCC diagnostic pop
 
 // The UTF-8 of one wide character as the renderer documents it, with U+FFFD
 // for a value that is no Unicode scalar value.

@@ -327,7 +327,14 @@ class BodyRenderer {
     narrowFormat += static_cast<char>(directive.conversion);
 
     char buffer[2 * kMaxWidth + 64];
+    // The format is built above from a parsed directive, and `Value` is the
+    // type its conversion and length read (convertSigned, convertUnsigned and
+    // %p choose it), so the two agree; a format made at run time is one the
+    // compiler cannot check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int length = std::snprintf(buffer, sizeof buffer, narrowFormat.c_str(), value);
+#pragma GCC diagnostic pop
     if (length > 0) {
       out_.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
     }

@@ -173,29 +173,15 @@ int parameter(std::string (ProductResourceIDConvert::*getter)() const, const Tex
   return status;
 }
 
-// True when `format` is a keyword, '=' and "%ld", as every device-ID format
-// is: then the keyword and '=' are the text before the '%'.
-constexpr bool isKeywordFormat(const char* format) {
-  std::size_t i = 0;
-  while (format[i] >= 'A' && format[i] <= 'Z') ++i;
-  return i > 0 && format[i] == '=' && format[i + 1] == '%' && format[i + 2] == 'l' &&
-         format[i + 3] == 'd' && format[i + 4] == '\0';
-}
-constexpr bool allKeywordFormats() {
-  for (const vORNsac::DeviceIdRange& range : vORNsac::kDeviceIdRanges) {
-    if (!isKeywordFormat(range.format)) return false;
-  }
-  return isKeywordFormat(vORNsac::kOtherDeviceIdFormat);
-}
-static_assert(allKeywordFormats(), "writeDeviceIdDn writes the keyword formats alone");
-
 // Room for any keyword, '=' and a signed 32-bit decimal.
 using DeviceIdDn = char[32];
 
 // Writes the DN that AdpDevID2FDN gives `deviceId` (the keyword of its
-// class, then the ID as a signed 32-bit decimal) and returns its length. The
-// batch forms write millions of DNs, and this takes a fraction of the time of
-// the class's snprintf.
+// class, then the ID as a signed 32-bit decimal) and returns its length.
+// Every format is a keyword, '=' and "%ld" (DeviceIdRanges.h asserts it), so
+// the keyword and '=' are the text before the '%'. The batch forms write
+// millions of DNs, and this takes a fraction of the time of the class's
+// snprintf.
 std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
   const char* format = vORNsac::deviceIdFormat(deviceId);
   std::size_t length = 0;
