@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzTarget.h"
 #include "ProductResourceIDConvertC.h"
 
 namespace {

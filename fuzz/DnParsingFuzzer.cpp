@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "FuzzTarget.h"
 #include "PrivateMembers.h"
 #include "ProductResourceIDConvert.h"
 #include "SeparatorServices.h"

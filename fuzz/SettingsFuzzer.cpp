@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "DefaultSettings.h"
+#include "FuzzTarget.h"
 #include "Setting.h"
 
 namespace {

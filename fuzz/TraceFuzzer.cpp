@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "DefaultTrace.h"
+#include "FuzzTarget.h"
 #include "TraceClient.h"
 #include "TraceFormat.h"
 #include "TraceLine.h"

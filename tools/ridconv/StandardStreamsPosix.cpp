@@ -36,7 +36,11 @@ bool g_caught[kInterruptionCount] = {};
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 
-extern "C" void onInterruption(int signal) {
+// A signal handler of C language linkage, as the system calls it; static, so
+// that it stays inside this file (in an anonymous namespace alone, a function
+// of C linkage would still be a global symbol).
+extern "C" {
+static void onInterruption(int signal) {
   const int savedErrno = errno;
   if (g_signal == 0) g_signal = signal;
   // From now on every interruption that was caught takes its default
@@ -51,6 +55,7 @@ extern "C" void onInterruption(int signal) {
   if (g_wakeWrite >= 0) (void)!::write(g_wakeWrite, &byte, 1);
   errno = savedErrno;
 }
+}  // extern "C"
 
 // A closed standard stream takes /dev/null, opened so that the stream's own
 // direction fails with EBADF. Opening takes the lowest free descriptor, which

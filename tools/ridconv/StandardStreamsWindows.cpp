@@ -168,6 +168,10 @@ void useUtf8Console() {
 
 }  // namespace
 
+// The entry point that -municode has the C run-time call, with the arguments
+// in UTF-16. No header declares it.
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
   ridconv::CommandLineArguments arguments;
   arguments.values.resize(static_cast<std::size_t>(argc));
