@@ -30,13 +30,13 @@ inline constexpr const char* kOtherDeviceIdFormat = "NE=%ld";
 // True when `format` is a keyword, '=' and "%ld", as every device-ID format
 // is: it takes exactly one argument, a long, and the keyword and '=' are the
 // text before the '%'.
-constexpr bool isKeywordFormat(const char* format) {
+[[nodiscard]] constexpr bool isKeywordFormat(const char* format) {
   std::size_t i = 0;
   while (format[i] >= 'A' && format[i] <= 'Z') ++i;
   return i > 0 && format[i] == '=' && format[i + 1] == '%' && format[i + 2] == 'l' &&
          format[i + 3] == 'd' && format[i + 4] == '\0';
 }
-constexpr bool allKeywordFormats() {
+[[nodiscard]] constexpr bool allKeywordFormats() {
   for (const DeviceIdRange& range : kDeviceIdRanges) {
     if (!isKeywordFormat(range.format)) return false;
   }
@@ -46,7 +46,7 @@ constexpr bool allKeywordFormats() {
 // run time: that the one argument the converter passes, a long, is right.
 static_assert(allKeywordFormats(), "every device-ID format is a keyword, '=' and %ld");
 
-inline const char* deviceIdFormat(std::uint32_t devId) {
+[[nodiscard]] inline const char* deviceIdFormat(std::uint32_t devId) {
   for (const DeviceIdRange& range : kDeviceIdRanges) {
     if (devId >= range.first && devId <= range.last) return range.format;
   }

@@ -37,7 +37,7 @@ std::atomic<bool> isInit{false};
 // Every access goes through these: a reader that sees a pointer also sees the
 // object that was finished before it was published.
 template <typename T>
-T* acquireLoad(T* const& slot) {
+[[nodiscard]] T* acquireLoad(T* const& slot) {
   return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
 }
 

@@ -7,18 +7,18 @@ namespace vORNSetting {
 namespace settings_xml {
 namespace {
 
-bool isDigit(char c, bool hex) {
+[[nodiscard]] bool isDigit(char c, bool hex) {
   if (c >= '0' && c <= '9') return true;
   return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
-unsigned digitValue(char c) {
+[[nodiscard]] unsigned digitValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
-bool isControl(char32_t c) {
+[[nodiscard]] bool isControl(char32_t c) {
   return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // Whether a write failed only because its non-blocking descriptor is full.
 // EWOULDBLOCK is EAGAIN on Linux and a value of its own on some systems.
-bool mustWait(int failure) {
+[[nodiscard]] bool mustWait(int failure) {
   if (failure == EAGAIN) return true;
   return failure == EWOULDBLOCK;
 }

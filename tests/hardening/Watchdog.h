@@ -19,7 +19,7 @@ inline constexpr std::chrono::seconds kPatience{10};
 // future would wait for it on destruction), so the process ends there with
 // the reason on stderr.
 template <typename Call>
-auto finishesInTime(const char* what, Call&& call) {
+[[nodiscard]] auto finishesInTime(const char* what, Call&& call) {
   auto result = std::async(std::launch::async, std::forward<Call>(call));
   if (result.wait_for(kPatience) != std::future_status::ready) {
     std::fprintf(stderr, "watchdog: %s still blocked after %lld s; the converter's lock is held\n",

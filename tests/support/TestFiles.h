@@ -27,8 +27,8 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
 
   // Writes `contents` to the file `name` and returns its path. Names are
   // UTF-8 on Windows, as for the services and the programs the tests run.
@@ -49,7 +49,7 @@ class TempDir {
   std::string path_;
 };
 
-inline std::string readFile(const std::string& path) {
+[[nodiscard]] inline std::string readFile(const std::string& path) {
   std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -68,7 +68,7 @@ void occupyIfClosed(int fd, int accessMode) {
   ::close(opened);
 }
 
-sigset_t interruptionSet() {
+[[nodiscard]] sigset_t interruptionSet() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kInterruptions) sigaddset(&set, signal);
@@ -77,13 +77,13 @@ sigset_t interruptionSet() {
 
 // Whether the parent set `signal` to be ignored (nohup, a background job):
 // it stays ignored.
-bool ignoredByParent(int signal) {
+[[nodiscard]] bool ignoredByParent(int signal) {
   struct sigaction current {};
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 // Returns whether `signal` is now caught.
-bool catchInterruption(int signal) {
+[[nodiscard]] bool catchInterruption(int signal) {
   struct sigaction action {};
   action.sa_handler = onInterruption;
   action.sa_mask = interruptionSet();
@@ -94,7 +94,7 @@ bool catchInterruption(int signal) {
 
 // Waits until `fd` has input, or an interruption arrives. Returns false when
 // one did.
-bool waitForInput(int fd) {
+[[nodiscard]] bool waitForInput(int fd) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
   const nfds_t count = g_wakeRead >= 0 ? 2 : 1;
   for (;;) {
