@@ -45,7 +45,7 @@ constexpr int kUntouchedStatus = 12345;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 

@@ -37,7 +37,7 @@ constexpr unsigned int kUntouched = 0xDEADBEEF;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 

@@ -44,7 +44,7 @@ namespace trace_format = vORNcommon::trace_format;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 
@@ -82,7 +82,8 @@ std::string printfText(const std::string& format, Args... args) {
   const int size = std::snprintf(nullptr, 0, format.c_str(), args...);
   require(size >= 0, "the reference printf renders the conversion");
   std::vector<char> text(static_cast<std::size_t>(size) + 1);
-  std::snprintf(text.data(), text.size(), format.c_str(), args...);
+  const int written = std::snprintf(text.data(), text.size(), format.c_str(), args...);
+  require(written == size, "the reference printf renders the conversion twice alike");
   return std::string(text.data(), static_cast<std::size_t>(size));
 }
 #pragma GCC diagnostic pop
@@ -200,6 +201,8 @@ void checkRendering(FuzzedDataProvider& input, const std::string& bytes) {
       break;
     case 2:
       check.againstPrintf(consumeDirectivePrefix(input, "-", false) + "p",
+                          // Any value a pointer may hold: it is only printed.
+                          // NOLINTNEXTLINE(performance-no-int-to-ptr)
                           reinterpret_cast<void*>(input.ConsumeIntegral<std::uintptr_t>()));
       break;
     case 3:

@@ -272,6 +272,9 @@ class BodyRenderer {
       case Length::kLongLong:
         appendNumber(directive, kFlags, va_arg(args_, long long));
         break;
+      // size_t, intmax_t and ptrdiff_t are the same type on some platforms
+      // only: the branches stay apart.
+      // NOLINTNEXTLINE(bugprone-branch-clone)
       case Length::kSize:
         appendNumber(directive, kFlags, va_arg(args_, std::make_signed_t<std::size_t>));
         break;
@@ -299,6 +302,8 @@ class BodyRenderer {
       case Length::kLongLong:
         appendNumber(directive, flags, va_arg(args_, unsigned long long));
         break;
+      // As above: the same types on some platforms only.
+      // NOLINTNEXTLINE(bugprone-branch-clone)
       case Length::kSize:
         appendNumber(directive, flags, va_arg(args_, std::size_t));
         break;

@@ -78,7 +78,8 @@ std::size_t nameLength(std::string_view text) {
 
 std::string codePointName(char32_t c) {
   char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  // Fits: a char32_t has at most eight hex digits.
+  (void)std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return text;
 }
 
@@ -138,7 +139,8 @@ std::string placeOf(std::string_view text, std::size_t offset) {
 
 std::string byteName(unsigned char byte) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
+  // Fits: a byte has two hex digits.
+  (void)std::snprintf(text, sizeof text, "0x%02X", byte);
   return text;
 }
 

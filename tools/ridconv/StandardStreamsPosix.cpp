@@ -48,7 +48,8 @@ static void onInterruption(int signal) {
   // once. (The handler runs with all of them blocked: one that is already
   // on its way takes the default action as soon as the handler returns.)
   for (int i = 0; i < kInterruptionCount; ++i) {
-    if (g_caught[i]) ::signal(kInterruptions[i], SIG_DFL);
+    // signal() fails only for a number that is not a signal's.
+    if (g_caught[i]) (void)::signal(kInterruptions[i], SIG_DFL);
   }
   const char byte = 0;
   // Non-blocking: a full pipe already holds a wake-up.
@@ -112,7 +113,9 @@ void prepareStandardStreams() {
   occupyIfClosed(kStandardOutput, O_RDONLY);
   occupyIfClosed(kStandardError, O_RDONLY);
 
-  ::signal(SIGPIPE, SIG_IGN);
+  // signal() and raise() below fail only for a number that is not a
+  // signal's: their results say nothing here.
+  (void)::signal(SIGPIPE, SIG_IGN);
 
   int wake[2];
   if (::pipe(wake) == 0) {
@@ -125,7 +128,7 @@ void prepareStandardStreams() {
   }
   // Ignored, the signal becomes an EFBIG failure of the write, which is
   // reported like any other.
-  ::signal(SIGXFSZ, SIG_IGN);
+  (void)::signal(SIGXFSZ, SIG_IGN);
   // Held back until every handler is in place, so that the first one resets
   // all of them.
   const sigset_t interruptions = interruptionSet();
@@ -183,20 +186,20 @@ void startThreadsWithoutInterrupts(const std::function<void()>& startThreads) {
 
 void endInterrupted() {
   const int signal = g_signal;
-  ::signal(signal, SIG_DFL);
+  (void)::signal(signal, SIG_DFL);
   const sigset_t set = interruptionSet();
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  (void)::raise(signal);
   std::_Exit(128 + signal);
 }
 
 void endOutputClosed() {
-  ::signal(SIGPIPE, SIG_DFL);
+  (void)::signal(SIGPIPE, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGPIPE);
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGPIPE);
+  (void)::raise(SIGPIPE);
   std::_Exit(128 + SIGPIPE);
 }
 
