@@ -11,10 +11,10 @@
 namespace bench {
 
 // Each conversion and instance() on one thread, beside its floor.
-std::vector<summary::Comparison> registerConversionBenchmarks();
+[[nodiscard]] std::vector<summary::Comparison> registerConversionBenchmarks();
 
 // instance() with a conversion on 1, 2, 4 and 8 threads.
-std::vector<summary::Scaling> registerScalingBenchmarks();
+[[nodiscard]] std::vector<summary::Scaling> registerScalingBenchmarks();
 
 }  // namespace bench
 

@@ -149,8 +149,8 @@ std::vector<summary::Comparison> registerConversionBenchmarks() {
 
   // Built now rather than on a benchmark's first call, so the first timed
   // benchmark does not pay for them.
-  inputs::variedDeviceIds();
-  for (int components : kComponentCounts) inputs::dnsOf(components);
+  static_cast<void>(inputs::variedDeviceIds());
+  for (int components : kComponentCounts) static_cast<void>(inputs::dnsOf(components));
 
   std::vector<summary::Comparison> comparisons;
   addDeviceIdToDn(cvt, comparisons);

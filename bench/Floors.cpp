@@ -1,8 +1,9 @@
 #include "Floors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include <ace/OS_NS_stdio.h>
 
@@ -27,7 +28,8 @@ void snprintfDeviceId(unsigned int devId, std::string& out) {
 
 void toCharsDeviceId(unsigned int devId, std::string& out) {
   char text[21];
-  std::memcpy(text, "NE=", 3);
+  constexpr std::string_view kPrefix = "NE=";
+  std::copy(kPrefix.begin(), kPrefix.end(), text);
   const auto written =
       std::to_chars(text + 3, text + sizeof text, static_cast<std::int32_t>(devId));
   out.assign(text, written.ptr);

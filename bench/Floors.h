@@ -18,14 +18,14 @@ void snprintfDeviceId(unsigned int devId, std::string& out);
 void toCharsDeviceId(unsigned int devId, std::string& out);
 
 // std::from_chars of the number at `numberOffset` of `dn`.
-unsigned int fromCharsNumber(const std::string& dn, std::size_t numberOffset);
+[[nodiscard]] unsigned int fromCharsNumber(const std::string& dn, std::size_t numberOffset);
 
 // The trace service calls that the resource DN <-> FDN wrappers make with
 // tracing off (two checkValid and one function trace), then an assign.
 void quietlyTracedAssign(const std::string& in, std::string& out);
 
 // One function trace and an acquire load of the pointer set by publish().
-void* quietlyTracedAcquire();
+[[nodiscard]] void* quietlyTracedAcquire();
 void publish(void* pointer);
 
 }  // namespace floors

@@ -43,6 +43,13 @@ PRIDC_REPLACEMENT void* operator new(std::size_t size, std::align_val_t alignmen
   return allocateAligned(size, alignment);
 }
 PRIDC_REPLACEMENT void operator delete(void* block) noexcept { std::free(block); }
+#if !defined(__cpp_sized_deallocation)
+// <new> declares the sized forms only where sized deallocation is on (GCC's
+// default, not Clang's); they are replaced all the same, for the libraries
+// built with it.
+void operator delete(void* block, std::size_t) noexcept;
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept;
+#endif
 PRIDC_REPLACEMENT void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 PRIDC_REPLACEMENT void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
 PRIDC_REPLACEMENT void operator delete(void* block, std::size_t, std::align_val_t) noexcept {

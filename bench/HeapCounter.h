@@ -11,7 +11,7 @@ namespace heap {
 
 // Allocations made by the calling thread since it started. Per thread, so
 // that threads running side by side count only their own.
-std::uint64_t allocationsOnThisThread();
+[[nodiscard]] std::uint64_t allocationsOnThisThread();
 
 }  // namespace heap
 

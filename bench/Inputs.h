@@ -13,7 +13,7 @@ namespace inputs {
 
 // Device IDs from every class of the device-ID table, small and large ones,
 // and IDs from 2^31 up that are written negative.
-const std::vector<unsigned int>& variedDeviceIds();
+[[nodiscard]] const std::vector<unsigned int>& variedDeviceIds();
 
 struct Dn {
   std::string text;          // "NE=42,SH=7,SL=3,..."
@@ -24,10 +24,12 @@ struct Dn {
 // separator. The first component is the DN of a varied device ID; from 10
 // components on the text is longer than a short string's inline buffer, so
 // only a reused output string avoids the heap.
-const std::vector<Dn>& dnsOf(int components);
+[[nodiscard]] const std::vector<Dn>& dnsOf(int components);
 
 // Returns the next index into a set of `size` inputs, size a power of two.
-inline std::size_t next(std::size_t& index, std::size_t size) { return index++ & (size - 1); }
+[[nodiscard]] inline std::size_t next(std::size_t& index, std::size_t size) {
+  return index++ & (size - 1);
+}
 
 }  // namespace inputs
 

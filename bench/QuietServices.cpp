@@ -18,6 +18,9 @@ std::atomic<bool> tracingOn{false};
 
 bool tracing() { return tracingOn.load(std::memory_order_relaxed); }
 
+// Where a host's wrapper writes its record of `module` and `label`.
+void writeFunctionRecord(int /*module*/, const char* /*label*/) {}
+
 }  // namespace
 
 namespace vORNcommon {
@@ -39,13 +42,15 @@ void TraceClient::trace(_ETraceLevel /*level*/, int /*module*/, ACE_Message_Bloc
 }
 
 // A host's wrapper tests its switch on entry and on exit and writes a record
-// only when it is on; this one has nothing to write either way.
+// only when it is on, which it never is here.
 FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
     : m_module(module), m_label(label) {
-  static_cast<void>(tracing());
+  if (tracing()) writeFunctionRecord(m_module, m_label);
 }
 
-FuncTraceWrapper::~FuncTraceWrapper() { static_cast<void>(tracing()); }
+FuncTraceWrapper::~FuncTraceWrapper() {
+  if (tracing()) writeFunctionRecord(m_module, m_label);
+}
 
 }  // namespace vORNcommon
 

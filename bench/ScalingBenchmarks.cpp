@@ -83,8 +83,9 @@ summary::Scaling add(const std::string& label, const std::string& name,
 }  // namespace
 
 std::vector<summary::Scaling> registerScalingBenchmarks() {
-  inputs::variedDeviceIds();  // built now, before several threads read them
-  inputs::dnsOf(kComponents);
+  // Built now, before several threads read them.
+  static_cast<void>(inputs::variedDeviceIds());
+  static_cast<void>(inputs::dnsOf(kComponents));
   return {
       add("instance() + AdpDevID2FDN, varied IDs", "instance+AdpDevID2FDN/varied_ids",
           instanceAndDeviceIdToDn, "floor:traced_acquire+snprintf/varied_ids",

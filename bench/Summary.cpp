@@ -48,6 +48,7 @@ double allocations(const Run& run) {
 template <typename Value>
 double median(const std::vector<Run>& runs, Value value) {
   std::vector<double> values;
+  values.reserve(runs.size());
   for (const Run& run : runs) values.push_back(value(run));
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
@@ -81,7 +82,8 @@ std::string format(const char* pattern, ...) {
   char line[256];
   va_list args;
   va_start(args, pattern);
-  std::vsnprintf(line, sizeof line, pattern, args);
+  // A summary line is one row of a table, well inside the buffer.
+  (void)std::vsnprintf(line, sizeof line, pattern, args);
   va_end(args);
   return line;
 }

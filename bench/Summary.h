@@ -63,7 +63,7 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
   // are the median over the repetitions, allocations the worst repetition
   // (or their mean, when only aggregates were reported, which is above zero
   // as soon as one repetition allocated).
-  std::optional<Figures> figures(const std::string& name, int threads = 1) const;
+  [[nodiscard]] std::optional<Figures> figures(const std::string& name, int threads = 1) const;
 
  private:
   struct Collected {
@@ -77,8 +77,9 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
 
 // Prints the two tables and a closing line; returns the number of missed
 // bounds (heap use counts as a miss too).
-int print(std::ostream& out, const CollectingReporter& reporter,
-          const std::vector<Comparison>& comparisons, const std::vector<Scaling>& scalings);
+[[nodiscard]] int print(std::ostream& out, const CollectingReporter& reporter,
+                        const std::vector<Comparison>& comparisons,
+                        const std::vector<Scaling>& scalings);
 
 }  // namespace summary
 

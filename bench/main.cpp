@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
   summary::CollectingReporter reporter(*display);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  summary::print(std::cout, reporter, comparisons, scalings);
+  // A missed bound is shown in the summary, and timing never fails the run.
+  static_cast<void>(summary::print(std::cout, reporter, comparisons, scalings));
 
   benchmark::Shutdown();
   vORNsac::ProductResourceIDConvert::destroy();

@@ -37,6 +37,14 @@ if(PRIDC_SANITIZE)
     # Appended to pridc_warnings so that it follows its -Wall.
     target_compile_options(pridc_warnings INTERFACE -Wno-maybe-uninitialized)
   endif()
-  add_link_options(${pridc_sanitizer_flags})
+  set(pridc_sanitizer_link_flags ${pridc_sanitizer_flags})
+  if("undefined" IN_LIST pridc_sanitizers AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Clang links a C program with the C part of UBSan's static runtime
+    # alone, yet the libraries the C tests and hosts load are C++ and call
+    # its C++ part (the vptr and function checks), which needs libstdc++, as
+    # those libraries do anyway. GCC links the whole runtime as a library.
+    list(APPEND pridc_sanitizer_link_flags -fsanitize-link-c++-runtime -lstdc++)
+  endif()
+  add_link_options(${pridc_sanitizer_link_flags})
   message(STATUS "Sanitizers: ${PRIDC_SANITIZE}")
 endif()

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzTarget.h"
 #include "ProductResourceIDConvertC.h"
 
 namespace {
@@ -44,7 +45,7 @@ constexpr int kUntouchedStatus = 12345;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 

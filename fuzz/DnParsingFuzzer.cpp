@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "FuzzTarget.h"
 #include "PrivateMembers.h"
 #include "ProductResourceIDConvert.h"
 #include "SeparatorServices.h"
@@ -36,7 +37,7 @@ constexpr unsigned int kUntouched = 0xDEADBEEF;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "DefaultSettings.h"
+#include "FuzzTarget.h"
 #include "Setting.h"
 
 namespace {
@@ -44,7 +45,7 @@ constexpr std::size_t kMaxTagPaths = 64;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 

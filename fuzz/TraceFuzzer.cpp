@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "DefaultTrace.h"
+#include "FuzzTarget.h"
 #include "TraceClient.h"
 #include "TraceFormat.h"
 #include "TraceLine.h"
@@ -43,7 +44,7 @@ namespace trace_format = vORNcommon::trace_format;
 
 void require(bool holds, const char* what) {
   if (holds) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
 
@@ -71,14 +72,21 @@ std::string render(const wchar_t* format, ...) {
   return text;
 }
 
+// The C library's rendering of `format`, a directive the fuzzer made at run
+// time with arguments of the types it reads: the reference the renderer is
+// held to, and a format the compiler cannot check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename... Args>
 std::string printfText(const std::string& format, Args... args) {
   const int size = std::snprintf(nullptr, 0, format.c_str(), args...);
   require(size >= 0, "the reference printf renders the conversion");
   std::vector<char> text(static_cast<std::size_t>(size) + 1);
-  std::snprintf(text.data(), text.size(), format.c_str(), args...);
+  const int written = std::snprintf(text.data(), text.size(), format.c_str(), args...);
+  require(written == size, "the reference printf renders the conversion twice alike");
   return std::string(text.data(), static_cast<std::size_t>(size));
 }
+#pragma GCC diagnostic pop
 
 // The UTF-8 of one wide character as the renderer documents it, with U+FFFD
 // for a value that is no Unicode scalar value.
@@ -193,6 +201,8 @@ void checkRendering(FuzzedDataProvider& input, const std::string& bytes) {
       break;
     case 2:
       check.againstPrintf(consumeDirectivePrefix(input, "-", false) + "p",
+                          // Any value a pointer may hold: it is only printed.
+                          // NOLINTNEXTLINE(performance-no-int-to-ptr)
                           reinterpret_cast<void*>(input.ConsumeIntegral<std::uintptr_t>()));
       break;
     case 3:

@@ -13,7 +13,7 @@ namespace trace_line {
 
 // Strict UTF-8: no stray continuation bytes, truncated sequences, overlong
 // forms, surrogates or values above U+10FFFF.
-inline bool isValidUtf8(std::string_view text) {
+[[nodiscard]] inline bool isValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -53,7 +53,7 @@ inline bool isValidUtf8(std::string_view text) {
 // readers break lines at although it is no C0 control: a C1 control
 // (U+0080..U+009F, NEL among them), U+2028 or U+2029.
 // REQUIRES: `text` is valid UTF-8.
-inline bool isUnicodeLineBreakAt(std::string_view text, std::size_t i) {
+[[nodiscard]] inline bool isUnicodeLineBreakAt(std::string_view text, std::size_t i) {
   const auto byteAt = [&text](std::size_t k) {
     return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
   };
@@ -67,7 +67,7 @@ inline bool isUnicodeLineBreakAt(std::string_view text, std::size_t i) {
 // backslash, or a byte or character that escaping never leaves as it is (a
 // control byte, or a character of isUnicodeLineBreakAt).
 // REQUIRES: `escaped` is valid UTF-8.
-inline std::optional<std::string> unescape(std::string_view escaped) {
+[[nodiscard]] inline std::optional<std::string> unescape(std::string_view escaped) {
   const auto hexValue = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -111,7 +111,7 @@ inline std::optional<std::string> unescape(std::string_view escaped) {
   return bytes;
 }
 
-inline bool isDigits(std::string_view text) {
+[[nodiscard]] inline bool isDigits(std::string_view text) {
   if (text.empty()) return false;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
@@ -122,7 +122,8 @@ inline bool isDigits(std::string_view text) {
 // The body of a record line "2026-12-22T16:10:12.123456Z L5 M1 T4242 <body>"
 // of `level` and `module` (without its newline), or null when the header is
 // not that.
-inline std::optional<std::string_view> recordBody(std::string_view line, int level, int module) {
+[[nodiscard]] inline std::optional<std::string_view> recordBody(std::string_view line, int level,
+                                                                int module) {
   constexpr std::string_view kStampShape = "dddd-dd-ddTdd:dd:dd.ddddddZ";
   if (line.size() < kStampShape.size()) return std::nullopt;
   for (std::size_t i = 0; i < kStampShape.size(); ++i) {

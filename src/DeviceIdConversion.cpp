@@ -17,7 +17,13 @@ int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strF
   // The ID is written as a signed 32-bit number (IDs from 2^31 up come out
   // negative), also where long has 64 bits.
   const long signedId = static_cast<std::int32_t>(devId);
+  // The format is the table's, each of whose entries is checked at compile
+  // time to take one long (DeviceIdRanges.h); the compiler cannot follow the
+  // lookup to check it here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   ACE_OS::snprintf(text, 20, deviceIdFormat(devId), signedId);
+#pragma GCC diagnostic pop
   strFdn.assign(text);
   return 0;
 }

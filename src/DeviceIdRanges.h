@@ -4,6 +4,7 @@
 // The table of device-ID ranges: which keyword a device ID's DN carries, by
 // the range the ID falls in.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vORNsac {
@@ -26,7 +27,26 @@ inline constexpr DeviceIdRange kDeviceIdRanges[] = {
 // Every ID that no range holds, 0 included.
 inline constexpr const char* kOtherDeviceIdFormat = "NE=%ld";
 
-inline const char* deviceIdFormat(std::uint32_t devId) {
+// True when `format` is a keyword, '=' and "%ld", as every device-ID format
+// is: it takes exactly one argument, a long, and the keyword and '=' are the
+// text before the '%'.
+[[nodiscard]] constexpr bool isKeywordFormat(const char* format) {
+  std::size_t i = 0;
+  while (format[i] >= 'A' && format[i] <= 'Z') ++i;
+  return i > 0 && format[i] == '=' && format[i + 1] == '%' && format[i + 2] == 'l' &&
+         format[i + 3] == 'd' && format[i + 4] == '\0';
+}
+[[nodiscard]] constexpr bool allKeywordFormats() {
+  for (const DeviceIdRange& range : kDeviceIdRanges) {
+    if (!isKeywordFormat(range.format)) return false;
+  }
+  return isKeywordFormat(kOtherDeviceIdFormat);
+}
+// What a compiler cannot check where a format is picked from the table at
+// run time: that the one argument the converter passes, a long, is right.
+static_assert(allKeywordFormats(), "every device-ID format is a keyword, '=' and %ld");
+
+[[nodiscard]] inline const char* deviceIdFormat(std::uint32_t devId) {
   for (const DeviceIdRange& range : kDeviceIdRanges) {
     if (devId >= range.first && devId <= range.last) return range.format;
   }

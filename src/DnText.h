@@ -31,14 +31,15 @@ void forEachComponent(std::string_view text, std::string_view separator, Visit&&
 }
 
 // The first non-empty component of `text`, if there is one.
-std::optional<std::string_view> firstComponent(std::string_view text, std::string_view separator);
+[[nodiscard]] std::optional<std::string_view> firstComponent(std::string_view text,
+                                                             std::string_view separator);
 
 // Reads a device ID the way the C library's atoi reads a number: leading
 // white space skipped, an optional sign, then decimal digits up to the first
 // other character; no digits at all read as 0. Unlike atoi it fails instead
 // of overflowing: the value must lie in -2147483648 ... 4294967295, and a
 // negative value is taken in two's complement (-1 gives 4294967295).
-std::optional<std::uint32_t> parseDeviceIdNumber(std::string_view text);
+[[nodiscard]] std::optional<std::uint32_t> parseDeviceIdNumber(std::string_view text);
 
 // Appends `value` in signed decimal to `out`.
 void appendDecimal(std::string& out, int value);

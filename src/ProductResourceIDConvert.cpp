@@ -35,9 +35,15 @@ std::atomic<bool> isInit{false};
 
 // _instance is exported as a plain pointer, so it cannot be a std::atomic.
 // Every access goes through these: a reader that sees a pointer also sees the
-// object that was finished before it was published.
+// object that was finished before it was published. C++17 has no atomic
+// access to a plain object (std::atomic_ref is C++20), so they use the
+// __atomic builtins of GCC and Clang, the compilers the library is built
+// with (docs/building.md).
+#if !defined(__GNUC__)
+#error "_instance is accessed with the __atomic builtins of GCC and Clang"
+#endif
 template <typename T>
-T* acquireLoad(T* const& slot) {
+[[nodiscard]] T* acquireLoad(T* const& slot) {
   return __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
 }
 

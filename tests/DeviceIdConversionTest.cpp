@@ -59,7 +59,8 @@ TEST_F(DeviceIdTest, RandomIdsSurviveTheRoundTrip) {
   std::mt19937 random(20261222);
   std::string dn;
   for (int i = 0; i < 20000; ++i) {
-    const unsigned int id = i % 2 ? random() : random() % 0x1000000;  // half near the classes
+    // mt19937 gives 32-bit values; half the IDs lie near the classes.
+    const auto id = static_cast<unsigned int>(i % 2 ? random() : random() % 0x1000000);
     unsigned int back = 0;
     ASSERT_EQ(converter.AdpDevID2FDN(id, dn), 0);
     ASSERT_EQ(converter.AdpResDN2DevID(dn, back), 0) << dn;
@@ -171,7 +172,7 @@ TEST_F(DeviceIdTest, ManyThreadsConvertAtOnce) {
   auto& converter = converterWithSeparator(",");
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
-  for (int t = 0; t < 8; ++t) {
+  for (unsigned t = 0; t < failures.size(); ++t) {
     threads.emplace_back([&converter, &failures, t] {
       std::string dn;
       std::string name;

@@ -235,7 +235,7 @@ TEST_F(LifecycleTest, ConcurrentFirstCallsShareOneObjectAndOneRead) {
   std::vector<ProductResourceIDConvert*> seen(kThreads, nullptr);
   std::atomic<int> waiting{kThreads};
   std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i) {
+  for (std::size_t i = 0; i < seen.size(); ++i) {
     threads.emplace_back([&, i] {
       waiting.fetch_sub(1);
       while (waiting.load() > 0) std::this_thread::yield();

@@ -65,12 +65,12 @@ constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 //   - a file larger than kMaxDocumentSize.
 // A DOCTYPE is otherwise allowed and ignored: nothing it declares is used,
 // and neither the DTD it names nor any external entity is ever read.
-VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
+[[nodiscard]] VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
 
 // Same as loadFile for XML already in memory; `origin` names it in errors,
 // quoted as a file name is.
-VORN_PLATFORM_API bool loadText(const std::string& xml, const std::string& origin,
-                                std::string& error);
+[[nodiscard]] VORN_PLATFORM_API bool loadText(const std::string& xml, const std::string& origin,
+                                              std::string& error);
 
 // Forgets the loaded settings: every lookup then returns kNothingLoaded.
 VORN_PLATFORM_API void unload();

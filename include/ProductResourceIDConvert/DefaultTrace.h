@@ -50,7 +50,7 @@ VORN_PLATFORM_API void writeToStderr();
 // failure returns false, sets `error` to a message that names the file,
 // quoted and escaped so that no name can break the message's line, and the
 // reason, and keeps the previous destination.
-VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
+[[nodiscard]] VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
 
 // Receives each record as a file would hold it, but without its line end:
 // `length` bytes at `record`, with no NUL after them.

@@ -34,12 +34,12 @@ struct LoadedSettings {
   Document document;
 };
 
-LoadedSettings& loadedSettings() {
+[[nodiscard]] LoadedSettings& loadedSettings() {
   static LoadedSettings* const settings = new LoadedSettings;
   return *settings;
 }
 
-Document currentDocument() {
+[[nodiscard]] Document currentDocument() {
   LoadedSettings& settings = loadedSettings();
   const std::lock_guard<std::mutex> lock(settings.mutex);
   return settings.document;
@@ -55,7 +55,7 @@ void replaceDocument(Document document) {
   // outside the lock.
 }
 
-pugi::xml_node childElement(const pugi::xml_node& parent, std::string_view name) {
+[[nodiscard]] pugi::xml_node childElement(const pugi::xml_node& parent, std::string_view name) {
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_element && name == child.name()) return child;
   }
@@ -65,7 +65,7 @@ pugi::xml_node childElement(const pugi::xml_node& parent, std::string_view name)
 // Walks "/a/b/c" down from the document, taking the first element of each
 // name. A key without the leading slash, or with an empty step, names
 // nothing.
-pugi::xml_node findElement(const pugi::xml_document& document, std::string_view key) {
+[[nodiscard]] pugi::xml_node findElement(const pugi::xml_document& document, std::string_view key) {
   if (key.empty() || key.front() != '/') return {};
   key.remove_prefix(1);
   pugi::xml_node node = document;
@@ -81,7 +81,7 @@ pugi::xml_node findElement(const pugi::xml_document& document, std::string_view 
 
 // The element's own text: its text and CDATA children, joined, with the
 // references of the text expanded.
-std::string elementText(const pugi::xml_node& element) {
+[[nodiscard]] std::string elementText(const pugi::xml_node& element) {
   std::string text;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     if (child.type() == pugi::node_pcdata) settings_xml::appendText(child.value(), text);
@@ -90,15 +90,16 @@ std::string elementText(const pugi::xml_node& element) {
   return text;
 }
 
-std::string placedError(const std::string& subject, settings_xml::TextPosition position,
-                        const std::string& reason) {
+[[nodiscard]] std::string placedError(const std::string& subject,
+                                      settings_xml::TextPosition position,
+                                      const std::string& reason) {
   return subject + ", line " + std::to_string(position.line) + ", column " +
          std::to_string(position.column) + ": " + reason;
 }
 
 // Parses `xml` and, when it holds no fault, makes it the loaded settings.
 // `subject` names the source in errors ("settings file '/etc/x.xml'").
-bool loadXml(std::string_view xml, const std::string& subject, std::string& error) {
+[[nodiscard]] bool loadXml(std::string_view xml, const std::string& subject, std::string& error) {
   if (xml.size() > default_settings::kMaxDocumentSize) {
     error = subject + ": larger than " + std::to_string(default_settings::kMaxDocumentSize >> 20) +
             " MiB, the most that settings may hold";
@@ -120,7 +121,7 @@ bool loadXml(std::string_view xml, const std::string& subject, std::string& erro
 
 constexpr std::string_view kCannotRead = "cannot read settings file";
 
-bool readFile(const std::string& path, std::string& contents, std::string& error) {
+[[nodiscard]] bool readFile(const std::string& path, std::string& contents, std::string& error) {
   namespace file_messages = vORNcommon::file_messages;
   if (path.find('\0') != std::string::npos) {
     error = file_messages::failure(kCannotRead, path, file_messages::kNulInName);

@@ -70,11 +70,11 @@ void countLostRecord(int error) noexcept {
   g_lostRecords.fetch_add(1, std::memory_order_release);
 }
 
-std::uint64_t moduleBit(int module) {
+[[nodiscard]] std::uint64_t moduleBit(int module) {
   return std::uint64_t{1} << (module < kSharedModuleBit ? module : kSharedModuleBit);
 }
 
-bool isEnabled(long long level, int module) {
+[[nodiscard]] bool isEnabled(long long level, int module) {
   if (level < 0 || level >= kLevelCount || module < 0) return false;
   return (g_enabledModules[level].load(std::memory_order_relaxed) & moduleBit(module)) != 0;
 }
@@ -82,7 +82,7 @@ bool isEnabled(long long level, int module) {
 // A host may hand over any value of the integer a level is stored in (a C
 // host, or a cast), beyond the enumeration's range 0..7. Read as the
 // enumeration such a value would be undefined, so it is read as the integer.
-long long levelValue(const _ETraceLevel& level) {
+[[nodiscard]] long long levelValue(const _ETraceLevel& level) {
   std::underlying_type_t<_ETraceLevel> value;
   static_assert(sizeof value == sizeof level);
   std::memcpy(&value, &level, sizeof value);

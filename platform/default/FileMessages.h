@@ -21,7 +21,7 @@ namespace file_messages {
 constexpr std::string_view kNulInName = "the name contains a NUL byte";
 
 // "<what> '<path>'", e.g. "settings file '/etc/x.xml'".
-inline std::string naming(std::string_view what, std::string_view path) {
+[[nodiscard]] inline std::string naming(std::string_view what, std::string_view path) {
   std::string message(what);
   message += ' ';
   quoted_text::append(message, path);
@@ -29,7 +29,8 @@ inline std::string naming(std::string_view what, std::string_view path) {
 }
 
 // "<what> '<path>': <reason>".
-inline std::string failure(std::string_view what, std::string_view path, std::string_view reason) {
+[[nodiscard]] inline std::string failure(std::string_view what, std::string_view path,
+                                         std::string_view reason) {
   std::string message = naming(what, path);
   message += ": ";
   message += reason;
@@ -39,7 +40,8 @@ inline std::string failure(std::string_view what, std::string_view path, std::st
 // The same, with the reason that the errno value of a port function gives.
 // EILSEQ is the port's answer to a name that is not UTF-8 where file names
 // are Unicode (Windows); no file function of POSIX gives it.
-inline std::string failure(std::string_view what, std::string_view path, int errorNumber) {
+[[nodiscard]] inline std::string failure(std::string_view what, std::string_view path,
+                                         int errorNumber) {
   if (errorNumber == EILSEQ) return failure(what, path, "the name is not valid UTF-8");
   return failure(what, path, std::generic_category().message(errorNumber));
 }

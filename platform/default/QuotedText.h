@@ -54,7 +54,7 @@ inline void append(std::string& message, std::string_view text) {
 }
 
 // `text` as append() shows it.
-inline std::string quoted(std::string_view text) {
+[[nodiscard]] inline std::string quoted(std::string_view text) {
   std::string result;
   append(result, text);
   return result;

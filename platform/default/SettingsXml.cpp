@@ -21,14 +21,14 @@ namespace {
 constexpr unsigned kParseOptions =
     (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_escapes;
 
-std::size_t offsetOf(const pugi::xml_node& node) {
+[[nodiscard]] std::size_t offsetOf(const pugi::xml_node& node) {
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug(), 0));
 }
 
 // The first element, in the order of the text, that has an elder sibling
 // of its name. Walks the tree without recursion.
-std::optional<ScanFault> findRepeatedElement(const pugi::xml_document& document,
-                                             std::string_view text) {
+[[nodiscard]] std::optional<ScanFault> findRepeatedElement(const pugi::xml_document& document,
+                                                           std::string_view text) {
   std::optional<ScanFault> fault;
   std::vector<std::pair<std::string_view, std::size_t>> children;  // name, offset
   const pugi::xml_node root = document.document_element();
@@ -68,7 +68,7 @@ std::optional<ScanFault> findRepeatedElement(const pugi::xml_document& document,
   return fault;
 }
 
-Fault placed(std::string_view text, ScanFault fault) {
+[[nodiscard]] Fault placed(std::string_view text, ScanFault fault) {
   return Fault{positionOf(text, fault.offset), std::move(fault.reason)};
 }
 

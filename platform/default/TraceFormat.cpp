@@ -31,14 +31,14 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
 
 // wchar_t is signed on some targets; a negative value must not pass for a
 // small code point.
-std::uint32_t codePointOf(wchar_t c) {
+[[nodiscard]] std::uint32_t codePointOf(wchar_t c) {
   return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
 }
 
 // Reads the character at `p` and moves past it. Where wchar_t has 16 bits
 // (Windows), wide text is UTF-16 and a surrogate pair is one character; an
 // unpaired surrogate stays a unit of its own, which appendUtf8 replaces.
-std::uint32_t nextCodePoint(const wchar_t*& p) {
+[[nodiscard]] std::uint32_t nextCodePoint(const wchar_t*& p) {
   const std::uint32_t unit = codePointOf(*p++);
   if constexpr (sizeof(wchar_t) == 2) {
     const std::uint32_t next = codePointOf(*p);
@@ -62,7 +62,7 @@ struct CivilDate {
 
 // The proleptic Gregorian date `days` days after 1970-01-01 (Howard Hinnant's
 // civil_from_days: 400-year eras of 146097 days, years starting in March).
-CivilDate civilDateOf(std::int64_t days) {
+[[nodiscard]] CivilDate civilDateOf(std::int64_t days) {
   days += 719468;
   const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
@@ -89,10 +89,10 @@ struct Directive {
   Length length = Length::kNone;
   wchar_t conversion = L'\0';
 
-  bool has(char flag) const { return flags.find(flag) != std::string::npos; }
+  [[nodiscard]] bool has(char flag) const { return flags.find(flag) != std::string::npos; }
 };
 
-const char* lengthText(Length length) {
+[[nodiscard]] const char* lengthText(Length length) {
   switch (length) {
     case Length::kNone:
       return "";
@@ -114,10 +114,10 @@ const char* lengthText(Length length) {
   return "";
 }
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+[[nodiscard]] bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // Reads a decimal number of at most kMaxWidth. Returns null when it is larger.
-const wchar_t* parseBoundedNumber(const wchar_t* p, int& number) {
+[[nodiscard]] const wchar_t* parseBoundedNumber(const wchar_t* p, int& number) {
   number = 0;
   for (; isDigit(*p); ++p) {
     number = number * 10 + static_cast<int>(*p - L'0');
@@ -128,7 +128,7 @@ const wchar_t* parseBoundedNumber(const wchar_t* p, int& number) {
 
 // Parses the conversion directive that follows a '%'. Returns the
 // position after it, or null when its syntax is not one this renderer reads.
-const wchar_t* parseDirective(const wchar_t* p, Directive& directive) {
+[[nodiscard]] const wchar_t* parseDirective(const wchar_t* p, Directive& directive) {
   for (; *p != L'\0' && std::wcschr(L"-+ #0", *p) != nullptr; ++p) {
     directive.flags += static_cast<char>(*p);
   }
@@ -186,7 +186,7 @@ class BodyRenderer {
   BodyRenderer(const BodyRenderer&) = delete;
   BodyRenderer& operator=(const BodyRenderer&) = delete;
 
-  std::string render(const wchar_t* format) {
+  [[nodiscard]] std::string render(const wchar_t* format) {
     const wchar_t* p = format;
     while (*p != L'\0') {
       if (*p != L'%') {
@@ -207,7 +207,7 @@ class BodyRenderer {
  private:
   // Reads the argument of `directive` and appends its text. Returns false, having
   // read nothing, when the conversion is not supported.
-  bool convert(const Directive& directive) {
+  [[nodiscard]] bool convert(const Directive& directive) {
     const bool plain = directive.length == Length::kNone;
     const bool wide = directive.length == Length::kLong;
     switch (directive.conversion) {
@@ -257,7 +257,7 @@ class BodyRenderer {
     }
   }
 
-  bool convertSigned(const Directive& directive) {
+  [[nodiscard]] bool convertSigned(const Directive& directive) {
     // '#' is undefined for signed conversions; it is dropped.
     constexpr const char* kFlags = "-+ 0";
     switch (directive.length) {
@@ -272,6 +272,9 @@ class BodyRenderer {
       case Length::kLongLong:
         appendNumber(directive, kFlags, va_arg(args_, long long));
         break;
+      // size_t, intmax_t and ptrdiff_t are the same type on some platforms
+      // only: the branches stay apart.
+      // NOLINTNEXTLINE(bugprone-branch-clone)
       case Length::kSize:
         appendNumber(directive, kFlags, va_arg(args_, std::make_signed_t<std::size_t>));
         break;
@@ -285,7 +288,7 @@ class BodyRenderer {
     return true;
   }
 
-  bool convertUnsigned(const Directive& directive) {
+  [[nodiscard]] bool convertUnsigned(const Directive& directive) {
     const char* flags = directive.conversion == L'u' ? "-0" : "-#0";
     switch (directive.length) {
       case Length::kNone:
@@ -299,6 +302,8 @@ class BodyRenderer {
       case Length::kLongLong:
         appendNumber(directive, flags, va_arg(args_, unsigned long long));
         break;
+      // As above: the same types on some platforms only.
+      // NOLINTNEXTLINE(bugprone-branch-clone)
       case Length::kSize:
         appendNumber(directive, flags, va_arg(args_, std::size_t));
         break;
@@ -327,7 +332,14 @@ class BodyRenderer {
     narrowFormat += static_cast<char>(directive.conversion);
 
     char buffer[2 * kMaxWidth + 64];
+    // The format is built above from a parsed directive, and `Value` is the
+    // type its conversion and length read (convertSigned, convertUnsigned and
+    // %p choose it), so the two agree; a format made at run time is one the
+    // compiler cannot check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int length = std::snprintf(buffer, sizeof buffer, narrowFormat.c_str(), value);
+#pragma GCC diagnostic pop
     if (length > 0) {
       out_.append(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
     }
@@ -383,7 +395,7 @@ class BodyRenderer {
 // Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
 // none starts there (the ranges of the Unicode table of well-formed UTF-8
 // byte sequences, which exclude overlong forms and surrogates).
-std::size_t wellFormedSequenceLength(std::string_view bytes) {
+[[nodiscard]] std::size_t wellFormedSequenceLength(std::string_view bytes) {
   const auto byteAt = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byteAt(0);
   if (lead < 0x80) return 1;
@@ -414,7 +426,7 @@ std::size_t wellFormedSequenceLength(std::string_view bytes) {
 // Whether the well-formed sequence `sequence` encodes a character that common
 // readers take as a line break although it is no control byte: a C1 control
 // (U+0080..U+009F, NEL among them), LINE SEPARATOR or PARAGRAPH SEPARATOR.
-bool breaksLines(std::string_view sequence) {
+[[nodiscard]] bool breaksLines(std::string_view sequence) {
   const auto byteAt = [&sequence](std::size_t i) {
     return static_cast<unsigned char>(sequence[i]);
   };

@@ -37,7 +37,7 @@ namespace trace_format {
 // is copied literally and no further argument is read.
 //
 // A null format renders as the empty string.
-std::string renderBody(const wchar_t* format, std::va_list args);
+[[nodiscard]] std::string renderBody(const wchar_t* format, std::va_list args);
 
 // Appends `body` to `line` so that no reader can see a line break in it:
 // printable ASCII and valid multi-byte UTF-8 pass through; a backslash becomes

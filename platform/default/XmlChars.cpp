@@ -7,18 +7,18 @@ namespace vORNSetting {
 namespace settings_xml {
 namespace {
 
-bool isDigit(char c, bool hex) {
+[[nodiscard]] bool isDigit(char c, bool hex) {
   if (c >= '0' && c <= '9') return true;
   return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
-unsigned digitValue(char c) {
+[[nodiscard]] unsigned digitValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
-bool isControl(char32_t c) {
+[[nodiscard]] bool isControl(char32_t c) {
   return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
 }
 
@@ -78,7 +78,8 @@ std::size_t nameLength(std::string_view text) {
 
 std::string codePointName(char32_t c) {
   char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  // Fits: a char32_t has at most eight hex digits.
+  (void)std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return text;
 }
 
@@ -138,7 +139,8 @@ std::string placeOf(std::string_view text, std::size_t offset) {
 
 std::string byteName(unsigned char byte) {
   char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
+  // Fits: a byte has two hex digits.
+  (void)std::snprintf(text, sizeof text, "0x%02X", byte);
   return text;
 }
 

@@ -28,26 +28,28 @@ struct DecodedChar {
 // overlong form, an encoded surrogate, a value above U+10FFFF) is one invalid
 // character of length 1.
 // REQUIRES: at < text.size().
-DecodedChar decodeUtf8(std::string_view text, std::size_t at);
+[[nodiscard]] DecodedChar decodeUtf8(std::string_view text, std::size_t at);
 
-inline bool isXmlSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+[[nodiscard]] inline bool isXmlSpace(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // XML's NameStartChar and NameChar.
-bool isNameStartChar(char32_t c);
-bool isNameChar(char32_t c);
+[[nodiscard]] bool isNameStartChar(char32_t c);
+[[nodiscard]] bool isNameChar(char32_t c);
 
 // The length in bytes of the XML name at the start of `text`, 0 when none
 // starts there.
-std::size_t nameLength(std::string_view text);
+[[nodiscard]] std::size_t nameLength(std::string_view text);
 
 // "U+001B".
-std::string codePointName(char32_t c);
+[[nodiscard]] std::string codePointName(char32_t c);
 
 // Why a settings document may not hold the character `c`, written or as a
 // reference, or nothing when it may. XML's characters less the control
 // characters (tab, line feed and carriage return excepted), which would only
 // corrupt a value or the line it is printed on.
-std::optional<std::string> characterProblem(char32_t c);
+[[nodiscard]] std::optional<std::string> characterProblem(char32_t c);
 
 // What a '&' starts.
 struct Reference {
@@ -61,7 +63,7 @@ struct Reference {
 // Reads the reference at the start of `text`, a '&'. An entity named by one of
 // XML's five predefined ones is kCharacter; any other name is kEntity. A
 // number is clamped at kNoCharacter, never wrapped into range.
-Reference readReference(std::string_view text);
+[[nodiscard]] Reference readReference(std::string_view text);
 
 struct TextPosition {
   std::size_t line;    // from 1; only a line feed ends a line
@@ -69,13 +71,13 @@ struct TextPosition {
 };
 
 // The line and column of byte `offset` of `text` (clamped to the text).
-TextPosition positionOf(std::string_view text, std::size_t offset);
+[[nodiscard]] TextPosition positionOf(std::string_view text, std::size_t offset);
 
 // "line 3, column 7", for a place named inside a message.
-std::string placeOf(std::string_view text, std::size_t offset);
+[[nodiscard]] std::string placeOf(std::string_view text, std::size_t offset);
 
 // "0xE9", for a byte that is no character.
-std::string byteName(unsigned char byte);
+[[nodiscard]] std::string byteName(unsigned char byte);
 
 }  // namespace settings_xml
 }  // namespace vORNSetting

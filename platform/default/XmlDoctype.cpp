@@ -12,7 +12,7 @@ namespace {
 
 // PubidChar, less the double quote (which only a double-quoted literal could
 // hold, and there it ends the literal).
-bool isPubidChar(char c) {
+[[nodiscard]] bool isPubidChar(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   return std::string_view(" \r\n-'()+,./:=?;!*#@$_%").find(c) != std::string_view::npos;
 }

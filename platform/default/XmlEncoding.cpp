@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+[[nodiscard]] bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -24,7 +24,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 template <typename Names = std::initializer_list<std::string_view>>
-bool isAnyOf(std::string_view name, const Names& names) {
+[[nodiscard]] bool isAnyOf(std::string_view name, const Names& names) {
   for (const std::string_view known : names) {
     if (equalsIgnoringCase(name, known)) return true;
   }
@@ -48,7 +48,8 @@ const ByteOrderMark kByteOrderMarks[] = {
     {"\xFF\xFE"sv, 2, false, {"UTF-16", "UTF-16LE"}},
 };
 
-std::uint32_t unitAt(std::string_view bytes, std::size_t at, std::size_t size, bool bigEndian) {
+[[nodiscard]] std::uint32_t unitAt(std::string_view bytes, std::size_t at, std::size_t size,
+                                   bool bigEndian) {
   std::uint32_t unit = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[at + (bigEndian ? i : size - 1 - i)]);
@@ -58,8 +59,8 @@ std::uint32_t unitAt(std::string_view bytes, std::size_t at, std::size_t size, b
 }
 
 // UTF-16 or UTF-32 to UTF-8. A fault is at the end of what was converted.
-std::optional<ScanFault> convertUnits(std::string_view bytes, const ByteOrderMark& mark,
-                                      std::string& out) {
+[[nodiscard]] std::optional<ScanFault> convertUnits(std::string_view bytes,
+                                                    const ByteOrderMark& mark, std::string& out) {
   const std::size_t size = mark.unit;
   const char* const encoding = size == 2 ? "UTF-16" : "UTF-32";
   out.reserve(bytes.size());
@@ -86,8 +87,10 @@ std::optional<ScanFault> convertUnits(std::string_view bytes, const ByteOrderMar
   return std::nullopt;
 }
 
-std::optional<ScanFault> decodeMarked(std::string_view source, const ByteOrderMark& mark,
-                                      std::string& converted, std::string_view& text) {
+[[nodiscard]] std::optional<ScanFault> decodeMarked(std::string_view source,
+                                                    const ByteOrderMark& mark,
+                                                    std::string& converted,
+                                                    std::string_view& text) {
   const std::string_view body = source.substr(mark.bytes.size());
   if (mark.unit == 1) {
     text = body;

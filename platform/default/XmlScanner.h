@@ -22,20 +22,20 @@ struct ScanFault {
 
 // A piece of the document for a message, quoted and escaped as every message
 // shows what came from its user, and cut short when long.
-std::string quote(std::string_view text);
+[[nodiscard]] std::string quote(std::string_view text);
 
 class Scanner {
  public:
   explicit Scanner(std::string_view text) : text_(text) {}
 
-  std::string_view text() const { return text_; }
-  std::size_t at() const { return at_; }
-  bool atEnd() const { return at_ >= text_.size(); }
+  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] std::size_t at() const { return at_; }
+  [[nodiscard]] bool atEnd() const { return at_ >= text_.size(); }
   // The byte at the cursor, or '\0' at the end, which no rule of the
   // grammar takes (a NUL in the text is refused on its own).
-  char peek() const { return atEnd() ? '\0' : text_[at_]; }
-  std::string_view rest() const { return text_.substr(at_); }
-  bool lookingAt(std::string_view literal) const {
+  [[nodiscard]] char peek() const { return atEnd() ? '\0' : text_[at_]; }
+  [[nodiscard]] std::string_view rest() const { return text_.substr(at_); }
+  [[nodiscard]] bool lookingAt(std::string_view literal) const {
     return rest().substr(0, literal.size()) == literal;
   }
   void advance(std::size_t bytes) { at_ += bytes; }

@@ -13,7 +13,7 @@ namespace settings_xml {
 namespace {
 
 // "<?xml" that is not the start of a longer name.
-bool startsWithDeclaration(std::string_view text) {
+[[nodiscard]] bool startsWithDeclaration(std::string_view text) {
   if (text.substr(0, 5) != "<?xml") return false;
   if (text.size() == 5) return true;
   const DecodedChar next = decodeUtf8(text, 5);
@@ -21,14 +21,14 @@ bool startsWithDeclaration(std::string_view text) {
 }
 
 // '1.' and digits.
-bool isVersion(std::string_view version) {
+[[nodiscard]] bool isVersion(std::string_view version) {
   return version.size() > 2 && version.substr(0, 2) == "1." &&
          std::all_of(version.begin() + 2, version.end(),
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A letter, then letters, digits, '.', '_' and '-'.
-bool isEncodingName(std::string_view name) {
+[[nodiscard]] bool isEncodingName(std::string_view name) {
   const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   return !name.empty() && letter(name[0]) && std::all_of(name.begin(), name.end(), [&](char c) {
     return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
@@ -89,7 +89,7 @@ class ElementCheck {
   explicit ElementCheck(Scanner& scanner) : scanner_(scanner) {}
 
   // Reads the root element, its start tag at the cursor, and returns its name.
-  std::string_view root() {
+  [[nodiscard]] std::string_view root() {
     const Tag root = startTag();
     if (!root.empty) open_.push_back(root);
     while (!open_.empty()) content();
@@ -133,7 +133,7 @@ class ElementCheck {
     if (!tag.empty) open_.push_back(tag);
   }
 
-  Tag startTag() {
+  [[nodiscard]] Tag startTag() {
     const std::size_t start = scanner_.at();
     scanner_.advance(1);
     const Tag tag{scanner_.name("an element's name after '<'"), start + 1, false};
@@ -247,7 +247,7 @@ void checkDocument(Scanner& scanner) {
 
 // The first character of `text` that is not UTF-8 or that characterProblem
 // refuses.
-std::optional<ScanFault> findCharacterFault(std::string_view text) {
+[[nodiscard]] std::optional<ScanFault> findCharacterFault(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x20 && byte < 0x7F) {

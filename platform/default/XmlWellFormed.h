@@ -25,7 +25,7 @@ namespace settings_xml {
 // The encoding that the XML declaration at the start of `text` names, or an
 // empty view when there is no declaration, it names none, or it is not well
 // formed. The view is into `text`.
-std::string_view declaredEncoding(std::string_view text);
+[[nodiscard]] std::string_view declaredEncoding(std::string_view text);
 
 }  // namespace settings_xml
 }  // namespace vORNSetting

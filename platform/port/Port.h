@@ -30,7 +30,7 @@ constexpr int kStandardError = 2;
 // An identifier of the calling thread as the system's own tools show it (the
 // kernel thread id on Linux, the thread id on Windows).
 // REQUIRES: never fails; cheap enough to call for every trace record.
-long currentThreadId() noexcept;
+[[nodiscard]] long currentThreadId() noexcept;
 
 // Opens `path` for appending, creating it if needed (readable and writable
 // by everyone the umask allows). The descriptor is not inherited by child
@@ -38,7 +38,7 @@ long currentThreadId() noexcept;
 // when the process was started with one of them closed. Returns 0 and sets
 // `fd`, or returns the errno value of the failure and leaves `fd` alone.
 // REQUIRES: `path` holds no NUL byte.
-int openForAppend(const std::string& path, int& fd) noexcept;
+[[nodiscard]] int openForAppend(const std::string& path, int& fd) noexcept;
 
 // One write system call of up to `size` bytes at `data` to `fd`, the bytes
 // as they are: no line-end translation, whatever mode the descriptor is in.
@@ -46,12 +46,13 @@ int openForAppend(const std::string& path, int& fd) noexcept;
 // returns the errno value of the failure (EINTR and EAGAIN included: the
 // rule for those is writeAll's, in Write.h). Leaves errno as it found it.
 // REQUIRES: size > 0.
-int writeOnce(int fd, const char* data, std::size_t size, std::size_t& written) noexcept;
+[[nodiscard]] int writeOnce(int fd, const char* data, std::size_t size,
+                            std::size_t& written) noexcept;
 
 // Waits until `fd`, which its owner made non-blocking, takes more bytes.
 // Returns 0, EINTR when a signal cut the wait short, or the errno value of
 // the failure. Leaves errno as it found it.
-int waitUntilWritable(int fd) noexcept;
+[[nodiscard]] int waitUntilWritable(int fd) noexcept;
 
 // Whether `size` more bytes written to `fd` stay within the process's file
 // size limit (RLIMIT_FSIZE), which applies to regular files alone: 0 when
@@ -60,13 +61,13 @@ int waitUntilWritable(int fd) noexcept;
 // it raises SIGXFSZ, which ends the process unless it is ignored: a host's
 // signal dispositions are its own, so a write that would cross the limit is
 // not made at all. Leaves errno as it found it.
-int checkFileSizeLimit(int fd, std::size_t size) noexcept;
+[[nodiscard]] int checkFileSizeLimit(int fd, std::size_t size) noexcept;
 
 // Removes the last `size` bytes written to `fd`, when it is a regular file
 // that still ends where those bytes ended: nothing was appended after them,
 // by this process or another. The next write lands where they started.
 // Returns whether they were removed. Leaves errno as it found it.
-bool takeBack(int fd, std::size_t size) noexcept;
+[[nodiscard]] bool takeBack(int fd, std::size_t size) noexcept;
 
 // Opens `path` for reading. The descriptor is not inherited by child
 // processes and is never one of the standard descriptors 0, 1 and 2. A
@@ -75,14 +76,14 @@ bool takeBack(int fd, std::size_t size) noexcept;
 // Throws std::bad_alloc when there is no memory for the system's form of the
 // name.
 // REQUIRES: `path` holds no NUL byte.
-int openForReading(const std::string& path, int& fd);
+[[nodiscard]] int openForReading(const std::string& path, int& fd);
 
 // One read system call of up to `size` bytes of `fd` into `buffer`, the bytes
 // as they are. Returns 0 and sets `count` to how many were read (0 at the end
 // of the file), or returns the errno value of the failure (EINTR included:
 // the rule for it is readWholeFile's, in Read.h). Leaves errno as it found it.
 // REQUIRES: size > 0.
-int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcept;
+[[nodiscard]] int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcept;
 
 // Closes a descriptor that openForAppend or openForReading returned.
 void close(int fd) noexcept;

@@ -19,7 +19,7 @@ namespace {
 // Moves `fd` to the lowest free descriptor from 3 up, so that a file never
 // takes the place of a closed standard stream: what the host later writes to
 // stdout or stderr must fail, not land in this file.
-int moveAboveStandardDescriptors(int fd) {
+[[nodiscard]] int moveAboveStandardDescriptors(int fd) {
   if (fd > kStandardError) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kStandardError + 1);
   const int dupErrno = errno;

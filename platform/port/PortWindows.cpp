@@ -17,7 +17,7 @@ namespace {
 
 // The errno value that says what a Win32 error code says, for the errors a
 // file open or write can meet.
-int errnoOf(DWORD error) {
+[[nodiscard]] int errnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -58,7 +58,7 @@ int errnoOf(DWORD error) {
 // which no name could be chosen without guessing; ENOMEM when memory ran out.
 // The ANSI functions would read `path` in the code page instead, which has no
 // character for most of Unicode.
-int wideName(const std::string& path, std::wstring& name) noexcept {
+[[nodiscard]] int wideName(const std::string& path, std::wstring& name) noexcept {
   name.clear();
   if (path.empty()) return 0;
   if (path.size() > INT_MAX) return ENAMETOOLONG;
@@ -80,7 +80,7 @@ int wideName(const std::string& path, std::wstring& name) noexcept {
 
 // Moves `fd` to a descriptor from 3 up, so that a file never takes the place
 // of a standard stream the process was started without.
-int moveAboveStandardDescriptors(int fd) {
+[[nodiscard]] int moveAboveStandardDescriptors(int fd) {
   int held[kStandardError + 1];
   int heldCount = 0;
   while (fd >= 0 && fd <= kStandardError) {

@@ -20,7 +20,7 @@ namespace port {
 // not fit in memory. The file never takes a standard descriptor 0, 1 or 2
 // while it is read.
 // REQUIRES: `path` holds no NUL byte.
-int readWholeFile(const std::string& path, std::string& contents, std::size_t limit);
+[[nodiscard]] int readWholeFile(const std::string& path, std::string& contents, std::size_t limit);
 
 }  // namespace port
 }  // namespace vORNcommon

@@ -8,6 +8,16 @@
 
 namespace vORNcommon {
 namespace port {
+namespace {
+
+// Whether a write failed only because its non-blocking descriptor is full.
+// EWOULDBLOCK is EAGAIN on Linux and a value of its own on some systems.
+[[nodiscard]] bool mustWait(int failure) {
+  if (failure == EAGAIN) return true;
+  return failure == EWOULDBLOCK;
+}
+
+}  // namespace
 
 int writeAll(int fd, const char* data, std::size_t size, std::size_t& written,
              WriteLimit* limit) noexcept {
@@ -18,7 +28,7 @@ int writeAll(int fd, const char* data, std::size_t size, std::size_t& written,
     std::size_t count = 0;
     int failure = writeOnce(fd, data + written, total - written, count);
     if (failure == EINTR) continue;
-    if (failure == EAGAIN || failure == EWOULDBLOCK) {
+    if (mustWait(failure)) {
       failure = waitUntilWritable(fd);
       if (failure == 0 || failure == EINTR) continue;
     }

@@ -24,7 +24,8 @@ class WriteLimit {
   // Asked before every write, while bytes are left: `written` of the `size`
   // bytes at `data` are out. Returns how many of them in all are to be written: `size` to go
   // on, fewer (but not fewer than `written`) to stop there.
-  virtual std::size_t total(const char* data, std::size_t size, std::size_t written) noexcept = 0;
+  [[nodiscard]] virtual std::size_t total(const char* data, std::size_t size,
+                                          std::size_t written) noexcept = 0;
 
  protected:
   ~WriteLimit() = default;
@@ -34,8 +35,8 @@ class WriteLimit {
 // `limit` (when not null) lets through. Returns 0, or the errno value of the
 // write that failed. Either way `written` is how many bytes went out. Leaves
 // errno as it found it.
-int writeAll(int fd, const char* data, std::size_t size, std::size_t& written,
-             WriteLimit* limit = nullptr) noexcept;
+[[nodiscard]] int writeAll(int fd, const char* data, std::size_t size, std::size_t& written,
+                           WriteLimit* limit = nullptr) noexcept;
 
 // Writes one line, `size` bytes at `data` that end with its newline, whole
 // or not at all (or up to where `limit`, when not null, stops it), so that a
@@ -50,8 +51,8 @@ int writeAll(int fd, const char* data, std::size_t size, std::size_t& written,
 // Returns 0, or the errno value of the failure. Leaves errno as it found it.
 // REQUIRES: `midLine` is false for a destination nothing has been written to;
 // the same flag goes with every line written to one destination.
-int writeLine(int fd, const char* data, std::size_t size, bool& midLine,
-              WriteLimit* limit = nullptr) noexcept;
+[[nodiscard]] int writeLine(int fd, const char* data, std::size_t size, bool& midLine,
+                            WriteLimit* limit = nullptr) noexcept;
 
 }  // namespace port
 }  // namespace vORNcommon

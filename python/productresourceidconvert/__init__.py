@@ -95,7 +95,8 @@ __all__ = [
 
 def library_version() -> str:
     """The version of the loaded C library, e.g. ``1.1.0``."""
-    return _c_library.pridc_version().decode("ascii")
+    version: bytes = _c_library.pridc_version()
+    return version.decode("ascii")
 
 
 def library_path() -> str:

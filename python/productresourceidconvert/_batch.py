@@ -21,6 +21,7 @@ from typing import (
     Tuple,
     TypeVar,
     Union,
+    cast,
     overload,
 )
 
@@ -93,11 +94,13 @@ def _check_chunk_size(chunk_size: int) -> int:
 # --- Device IDs to DNs -------------------------------------------------------
 
 
-def _id_array(chunk: Sequence[object], start: int) -> array:
+def _id_array(chunk: Sequence[object], start: int) -> array[int]:
     """`chunk` as an array of device IDs; raises, naming the item, for a
     value that is no device ID."""
     try:
-        ids = array(_ID_CODE, chunk)  # type: ignore[arg-type]
+        # The array checks each item itself, and refuses one that is no int
+        # of the type's range; a bool it takes, and _holds_bool finds.
+        ids = array(_ID_CODE, cast("Sequence[int]", chunk))
     except (TypeError, OverflowError):
         pass  # named below
     else:
@@ -107,7 +110,7 @@ def _id_array(chunk: Sequence[object], start: int) -> array:
     return array(_ID_CODE, checked)
 
 
-def _holds_bool(ids: array, chunk: Sequence[object]) -> bool:
+def _holds_bool(ids: array[int], chunk: Sequence[object]) -> bool:
     """True when `chunk` holds a bool, which the array took as 0 or 1. Only
     the items stored as 0 or 1 are looked at, found as their bytes by
     bytes.find, which is much quicker than asking every item its type."""
@@ -214,7 +217,7 @@ def _joined_with_a_free_byte(parts: List[bytes]) -> Optional[Tuple[bytes, bytes]
     return None
 
 
-def _failed(statuses: array, first: int) -> Iterator[int]:
+def _failed(statuses: array[int], first: int) -> Iterator[int]:
     """The indexes of the failed items, from `first` on. A status is
     PRIDC_OK (0) or PRIDC_E_CONVERSION (-1, all bits set), so a failed item
     is the next 0xFF byte, which bytes.find reaches at C speed."""

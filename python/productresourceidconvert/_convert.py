@@ -214,7 +214,7 @@ def resdn_to_devid(resdn: Text) -> int:
 
 
 def text_out(
-    function: Callable[..., int], arguments: tuple, size: int, value: object = None
+    function: Callable[..., int], arguments: tuple[object, ...], size: int, value: object = None
 ) -> str:
     """Calls `function(*arguments, buffer, size, &length)`, again with a
     buffer of the length it asks for when `size` was too small, and returns

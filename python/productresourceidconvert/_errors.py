@@ -30,7 +30,8 @@ class SettingsError(OSError):
 
 def strerror(status: int) -> str:
     """The C library's description of `status`."""
-    return _native.library.pridc_strerror(status).decode("ascii", "replace")
+    text: bytes = _native.library.pridc_strerror(status)
+    return text.decode("ascii", "replace")
 
 
 def raise_status(status: int, value: object = None, index: Optional[int] = None) -> NoReturn:

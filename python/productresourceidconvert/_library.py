@@ -80,7 +80,7 @@ def _load_one(candidate: str) -> ctypes.CDLL:
             # The DLLs it imports (the converter, its services, ACE, the C++
             # run-time) are in the same folder.
             folder = os.path.dirname(os.path.abspath(candidate))
-            directory = os.add_dll_directory(folder)  # type: ignore[attr-defined]
+            directory = os.add_dll_directory(folder)
             try:
                 library = ctypes.CDLL(candidate)
             except OSError:

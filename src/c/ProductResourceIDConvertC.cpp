@@ -31,7 +31,7 @@ static_assert(std::is_same_v<pridc_trace_sink, vORNcommon::default_trace::Record
 std::atomic<ProductResourceIDConvert*> g_converter{nullptr};
 
 // Throws what instance() throws; null when its lock could not be taken.
-ProductResourceIDConvert* converter() {
+[[nodiscard]] ProductResourceIDConvert* converter() {
   ProductResourceIDConvert* ready = g_converter.load(std::memory_order_acquire);
   if (ready != nullptr) return ready;
   ready = ProductResourceIDConvert::instance();
@@ -42,7 +42,7 @@ ProductResourceIDConvert* converter() {
 // Runs `body`, which returns a status, so that no exception leaves the
 // surface.
 template <typename Body>
-int guarded(Body&& body) noexcept {
+[[nodiscard]] int guarded(Body&& body) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
@@ -54,7 +54,7 @@ int guarded(Body&& body) noexcept {
 
 // Runs `body(converter)` on the process's converter.
 template <typename Body>
-int withConverter(Body&& body) noexcept {
+[[nodiscard]] int withConverter(Body&& body) noexcept {
   return guarded([&] {
     ProductResourceIDConvert* const instance = converter();
     if (instance == nullptr) return PRIDC_E_INTERNAL;
@@ -63,9 +63,11 @@ int withConverter(Body&& body) noexcept {
 }
 
 // Text in: (NULL, 0) is the empty text, NULL with a length is no text.
-bool isText(const char* text, std::size_t length) { return text != nullptr || length == 0; }
+[[nodiscard]] bool isText(const char* text, std::size_t length) {
+  return text != nullptr || length == 0;
+}
 
-std::string_view textOf(const char* text, std::size_t length) {
+[[nodiscard]] std::string_view textOf(const char* text, std::size_t length) {
   return text == nullptr ? std::string_view() : std::string_view(text, length);
 }
 
@@ -75,7 +77,7 @@ struct TextOut {
   std::size_t size;
   std::size_t* length;
 
-  bool valid() const { return buffer != nullptr || size == 0; }
+  [[nodiscard]] bool valid() const { return buffer != nullptr || size == 0; }
 
   // Leaves the empty text, as after a failure; only the length when there
   // is no buffer to write.
@@ -85,7 +87,7 @@ struct TextOut {
   }
 
   // Writes `text` by the rules of snprintf.
-  int write(std::string_view text) const {
+  [[nodiscard]] int write(std::string_view text) const {
     if (length != nullptr) *length = text.size();
     if (text.size() >= size) {
       if (size > 0) buffer[0] = '\0';
@@ -111,15 +113,18 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
 
 // AdpDevID2ResDN takes its ID by reference; this gives it the shape of the
 // other direction's calls.
-int devIdToResDn(ProductResourceIDConvert& instance, unsigned int devId, std::string& dn) {
+[[nodiscard]] int devIdToResDn(ProductResourceIDConvert& instance, unsigned int devId,
+                               std::string& dn) {
   return instance.AdpDevID2ResDN(devId, dn);
 }
-int devIdToFdn(ProductResourceIDConvert& instance, unsigned int devId, std::string& dn) {
+[[nodiscard]] int devIdToFdn(ProductResourceIDConvert& instance, unsigned int devId,
+                             std::string& dn) {
   return instance.AdpDevID2FDN(devId, dn);
 }
 using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::string&);
 
-int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId, const TextOut& out) {
+[[nodiscard]] int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId,
+                            const TextOut& out) {
   if (!out.valid()) {
     out.clear();
     return PRIDC_E_ARGUMENT;
@@ -134,7 +139,8 @@ int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId, const TextOut&
   return status;
 }
 
-int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength, std::uint32_t* deviceId) {
+[[nodiscard]] int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength,
+                            std::uint32_t* deviceId) {
   if (deviceId == nullptr) return PRIDC_E_ARGUMENT;
   *deviceId = 0;
   if (!isText(dn, dnLength)) return PRIDC_E_ARGUMENT;
@@ -147,7 +153,8 @@ int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength, std::u
   });
 }
 
-int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength, const TextOut& out) {
+[[nodiscard]] int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength,
+                         const TextOut& out) {
   if (!out.valid() || !isText(dn, dnLength)) {
     out.clear();
     return PRIDC_E_ARGUMENT;
@@ -162,7 +169,8 @@ int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength, const TextOu
   return status;
 }
 
-int parameter(std::string (ProductResourceIDConvert::*getter)() const, const TextOut& out) {
+[[nodiscard]] int parameter(std::string (ProductResourceIDConvert::*getter)() const,
+                            const TextOut& out) {
   if (!out.valid()) {
     out.clear();
     return PRIDC_E_ARGUMENT;
@@ -173,30 +181,16 @@ int parameter(std::string (ProductResourceIDConvert::*getter)() const, const Tex
   return status;
 }
 
-// True when `format` is a keyword, '=' and "%ld", as every device-ID format
-// is: then the keyword and '=' are the text before the '%'.
-constexpr bool isKeywordFormat(const char* format) {
-  std::size_t i = 0;
-  while (format[i] >= 'A' && format[i] <= 'Z') ++i;
-  return i > 0 && format[i] == '=' && format[i + 1] == '%' && format[i + 2] == 'l' &&
-         format[i + 3] == 'd' && format[i + 4] == '\0';
-}
-constexpr bool allKeywordFormats() {
-  for (const vORNsac::DeviceIdRange& range : vORNsac::kDeviceIdRanges) {
-    if (!isKeywordFormat(range.format)) return false;
-  }
-  return isKeywordFormat(vORNsac::kOtherDeviceIdFormat);
-}
-static_assert(allKeywordFormats(), "writeDeviceIdDn writes the keyword formats alone");
-
 // Room for any keyword, '=' and a signed 32-bit decimal.
 using DeviceIdDn = char[32];
 
 // Writes the DN that AdpDevID2FDN gives `deviceId` (the keyword of its
-// class, then the ID as a signed 32-bit decimal) and returns its length. The
-// batch forms write millions of DNs, and this takes a fraction of the time of
-// the class's snprintf.
-std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
+// class, then the ID as a signed 32-bit decimal) and returns its length.
+// Every format is a keyword, '=' and "%ld" (DeviceIdRanges.h asserts it), so
+// the keyword and '=' are the text before the '%'. The batch forms write
+// millions of DNs, and this takes a fraction of the time of the class's
+// snprintf.
+[[nodiscard]] std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
   const char* format = vORNsac::deviceIdFormat(deviceId);
   std::size_t length = 0;
   for (; format[length] != '%'; ++length) out[length] = format[length];
@@ -207,8 +201,8 @@ std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
 
 // AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, so the
 // batches of both directions write it the same way.
-int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
-                const TextOut& out) {
+[[nodiscard]] int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
+                              const TextOut& out) {
   if (!out.valid() || (deviceIds == nullptr && count > 0)) {
     out.clear();
     return PRIDC_E_ARGUMENT;
@@ -243,9 +237,9 @@ int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimite
   return status;
 }
 
-int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength, char delimiter,
-                std::uint32_t* deviceIds, int* statuses, std::size_t count,
-                std::size_t* firstFailed) {
+[[nodiscard]] int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength,
+                              char delimiter, std::uint32_t* deviceIds, int* statuses,
+                              std::size_t count, std::size_t* firstFailed) {
   if (firstFailed != nullptr) *firstFailed = count;
   if (!isText(dns, dnsLength) || (deviceIds == nullptr && count > 0)) return PRIDC_E_ARGUMENT;
   const std::string_view text = textOf(dns, dnsLength);
@@ -284,8 +278,8 @@ int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength, ch
   return status;
 }
 
-int configured(bool (*configure)(const std::string&, std::string&), const char* path, char* message,
-               std::size_t messageSize) {
+[[nodiscard]] int configured(bool (*configure)(const std::string&, std::string&), const char* path,
+                             char* message, std::size_t messageSize) {
   writeMessage({}, message, messageSize);
   if (path == nullptr) return PRIDC_E_ARGUMENT;
   return guarded([&] {

@@ -3,6 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+/* Reports go to stderr; one that cannot be written has nowhere else to go,
+   so the results of the writes are not looked at. */
+
 static const char* current_case = NULL;
 static long failures = 0;
 
@@ -12,28 +15,28 @@ size_t check_strlen(const char* text) { return text == NULL ? 0 : strlen(text); 
 
 static void report(const char* file, int line, const char* what) {
   ++failures;
-  fprintf(stderr, "%s:%d: check failed: %s", file, line, what);
-  if (current_case != NULL) fprintf(stderr, " [case %s]", current_case);
-  fputc('\n', stderr);
+  (void)fprintf(stderr, "%s:%d: check failed: %s", file, line, what);
+  if (current_case != NULL) (void)fprintf(stderr, " [case %s]", current_case);
+  (void)fputc('\n', stderr);
 }
 
 /* Text with its NUL and control bytes written as escapes. */
 static void print_bytes(const char* label, const char* bytes, size_t length) {
   size_t i;
-  fprintf(stderr, "  %s: \"", label);
+  (void)fprintf(stderr, "  %s: \"", label);
   if (bytes == NULL) {
-    fputs("(null)\"\n", stderr);
+    (void)fputs("(null)\"\n", stderr);
     return;
   }
   for (i = 0; i < length; ++i) {
     const unsigned char byte = (unsigned char)bytes[i];
     if (byte < 0x20 || byte >= 0x7f || byte == '"' || byte == '\\') {
-      fprintf(stderr, "\\x%02x", byte);
+      (void)fprintf(stderr, "\\x%02x", byte);
     } else {
-      fputc(byte, stderr);
+      (void)fputc(byte, stderr);
     }
   }
-  fprintf(stderr, "\" (%lu bytes)\n", (unsigned long)length);
+  (void)fprintf(stderr, "\" (%lu bytes)\n", (unsigned long)length);
 }
 
 int check_true(int holds, const char* what, const char* file, int line) {
@@ -44,7 +47,7 @@ int check_true(int holds, const char* what, const char* file, int line) {
 int check_long(long long actual, long long expected, const char* what, const char* file, int line) {
   if (actual == expected) return 1;
   report(file, line, what);
-  fprintf(stderr, "  got %lld, expected %lld\n", actual, expected);
+  (void)fprintf(stderr, "  got %lld, expected %lld\n", actual, expected);
   return 0;
 }
 
@@ -69,11 +72,11 @@ int check_main(int argc, char** argv, const struct check_group* groups, size_t c
     ++ran;
   }
   if (ran == 0) {
-    fprintf(stderr, "no group named %s\n", argc > 1 ? argv[1] : "(none)");
+    (void)fprintf(stderr, "no group named %s\n", argc > 1 ? argv[1] : "(none)");
     return 2;
   }
   if (failures > 0) {
-    fprintf(stderr, "%ld checks failed\n", failures);
+    (void)fprintf(stderr, "%ld checks failed\n", failures);
     return 1;
   }
   return 0;

@@ -18,7 +18,9 @@ int check_long(long long actual, long long expected, const char* what, const cha
 int check_bytes(const char* actual, size_t length, const char* expected, size_t expected_length,
                 const char* what, const char* file, int line);
 
-#define CHECK(condition) check_true((condition) != 0, #condition, __FILE__, __LINE__)
+/* Written so that a reader of the code (the compiler, the analyzer) sees that
+   CHECK is true exactly when the condition holds. */
+#define CHECK(condition) ((condition) ? 1 : (check_true(0, #condition, __FILE__, __LINE__), 0))
 #define CHECK_EQ(actual, expected) \
   check_long((long long)(actual), (long long)(expected), #actual, __FILE__, __LINE__)
 /* A status by its name: CHECK_STATUS(pridc_version(...), PRIDC_OK). */

@@ -32,7 +32,7 @@ static void library(void) {
   CHECK_TEXT(pridc_version(), PRIDC_TEST_VERSION);
 
   /* Every status has a text of its own; every other code shares one. */
-  CHECK(unknown_text != NULL && unknown_text[0] != '\0');
+  if (!CHECK(unknown_text != NULL && unknown_text[0] != '\0')) return;
   for (i = 0; i < ARRAY_SIZE(statuses); ++i) {
     const char* const text = pridc_strerror(statuses[i]);
     check_case(text);

@@ -31,7 +31,7 @@ static long read_file(const char* path, char* buffer, size_t size) {
   if (file == NULL) return -1;
   length = fread(buffer, 1, size - 1, file);
   buffer[length] = '\0';
-  fclose(file);
+  if (fclose(file) != 0) return -1;
   return (long)length;
 }
 
@@ -52,7 +52,7 @@ static void settings(void) {
                    "<dn_localne>OS=9</dn_localne></eam></vorn>\n"));
   CHECK(write_file("c_settings_late.xml",
                    "<vorn><eam><dn_separator>|</dn_separator></eam></vorn>\n"));
-  remove("c_settings_missing.xml");
+  (void)remove("c_settings_missing.xml"); /* need not exist */
 
   check_case("no path");
   strcpy(message, "stale");
@@ -128,7 +128,7 @@ static void PRIDC_CALL capture_record(void* context, const char* record, size_t 
 
   memcpy(text, record, kept);
   text[kept] = '\0';
-  sprintf(id_field, " T%ld ", test_thread_id());
+  (void)snprintf(id_field, sizeof id_field, " T%ld ", test_thread_id());
   ++capture->records;
   if (length > 0 && record[length - 1] != '\n' && kept == length && strlen(text) == length &&
       contains(text, " L5 M1 ") && contains(text, id_field)) {
@@ -137,7 +137,7 @@ static void PRIDC_CALL capture_record(void* context, const char* record, size_t 
   if (capture->tag != NULL && contains(text, capture->tag)) ++capture->with_tag;
   for (thread = 0; thread < MAX_THREADS; ++thread) {
     char tag[32];
-    sprintf(tag, "thread-%d", thread);
+    (void)snprintf(tag, sizeof tag, "thread-%d", thread);
     if (!contains(text, tag)) continue;
     ++capture->tagged[thread];
     capture->on_its_thread += capture->thread_ids[thread] == test_thread_id();
@@ -163,7 +163,7 @@ static void convert_failing_dns(void* arg) {
   uint32_t id;
   int i;
   worker->capture->thread_ids[worker->index] = test_thread_id();
-  sprintf(dn, "thread-%d", worker->index);
+  (void)snprintf(dn, sizeof dn, "thread-%d", worker->index);
   for (i = 0; i < FAILURES_A_THREAD; ++i) pridc_fdn_to_devid(dn, strlen(dn), &id);
 }
 
@@ -216,7 +216,7 @@ static void trace(void) {
   for (thread = 0; thread < MAX_THREADS; ++thread) {
     CHECK_EQ(capture.tagged[thread], FAILURES_A_THREAD * records_a_failure);
   }
-  CHECK_EQ(capture.on_its_thread, MAX_THREADS * FAILURES_A_THREAD * records_a_failure);
+  CHECK_EQ(capture.on_its_thread, (long long)MAX_THREADS * FAILURES_A_THREAD * records_a_failure);
   CHECK_EQ(capture.well_formed, capture.records);
   CHECK_EQ(capture.overlapping, 0);
 
@@ -233,7 +233,7 @@ static void trace(void) {
 
   /* A trace file gets the records as lines; the sink no longer does. */
   check_case("a trace file");
-  remove("c_trace.log");
+  (void)remove("c_trace.log"); /* need not exist */
   strcpy(message, "stale");
   CHECK_STATUS(pridc_trace_to_file("c_trace.log", message, sizeof message), PRIDC_OK);
   CHECK_TEXT(message, "");

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDn{"Empty", ",", "", -1, 0}, BadDn{"OnlySeparators", ",", ",,,,,", -1, 0},
                       BadDn{"OnlyLongSeparators", "::", "::::::", -1, 0},
                       BadDn{"OddColonsLeaveOne", "::", ":::::", -1, 0}),
-    [](const ::testing::TestParamInfo<BadDn>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadDn>& instance) { return instance.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Megabyte, BadDnTest,
@@ -89,6 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDn{"NoEquals", ",", times(kMegabyte, 'K'), -1, 0},
                       BadDn{"Nuls", ",", times(kMegabyte, '\0') + ",NE=2", -1, 0},
                       BadDn{"HighBytes", ",", times(kMegabyte, '\xFF') + "=2", 0, 2}),
-    [](const ::testing::TestParamInfo<BadDn>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadDn>& instance) { return instance.param.name; });
 
 }  // namespace

@@ -94,9 +94,10 @@ TEST_F(CSurfaceFaultTest, EachAllocationOfACallIsAMemoryError) {
   const std::string batch = kLongDn + "\n" + kLongDn;
   std::FILE* settings = std::fopen("c_surface_fault_settings.xml", "w");
   ASSERT_NE(settings, nullptr);
-  std::fputs("<vorn><eam><dn_localne>OS=1,Region=a-long-local-nm</dn_localne></eam></vorn>\n",
-             settings);
-  std::fclose(settings);
+  const bool written =
+      std::fputs("<vorn><eam><dn_localne>OS=1,Region=a-long-local-nm</dn_localne></eam></vorn>\n",
+                 settings) >= 0;
+  ASSERT_TRUE(std::fclose(settings) == 0 && written);
 
   const std::vector<Call> calls = {
       {"pridc_resdn_to_fdn",

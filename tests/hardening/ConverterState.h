@@ -13,13 +13,13 @@ namespace converter_state {
 using vORNsac::ProductResourceIDConvert;
 
 // The object in _instance, read the way instance() reads it.
-inline ProductResourceIDConvert* published() {
+[[nodiscard]] inline ProductResourceIDConvert* published() {
   return __atomic_load_n(get(private_members::InstanceSlot{}), __ATOMIC_ACQUIRE);
 }
 
 // True when nobody holds the converter's lock. Takes and drops it at once, so
 // call it only while no other thread may be creating or destroying.
-inline bool lockIsFree() {
+[[nodiscard]] inline bool lockIsFree() {
   ACE_Thread_Mutex& lock = *get(private_members::Lock{});
   if (lock.tryacquire() != 0) return false;
   lock.release();

@@ -57,6 +57,13 @@ PRIDC_REPLACED void* operator new[](std::size_t size, const std::nothrow_t&) noe
 }
 PRIDC_REPLACED void operator delete(void* memory) noexcept { std::free(memory); }
 PRIDC_REPLACED void operator delete[](void* memory) noexcept { std::free(memory); }
+#if !defined(__cpp_sized_deallocation)
+// <new> declares the sized forms only where sized deallocation is on (GCC's
+// default, not Clang's); they are replaced all the same, for the libraries
+// built with it.
+void operator delete(void* memory, std::size_t) noexcept;
+void operator delete[](void* memory, std::size_t) noexcept;
+#endif
 PRIDC_REPLACED void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 PRIDC_REPLACED void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 PRIDC_REPLACED void operator delete(void* memory, const std::nothrow_t&) noexcept {

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceFault{"SecondLookupThrows", [](bool on) { recording::throwOnLookup(on ? 2 : 0); }},
         ServiceFault{"SetBodyThrows", recording::throwFromSetBody},
         ServiceFault{"TraceThrows", recording::throwFromTrace}),
-    [](const ::testing::TestParamInfo<ServiceFault>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ServiceFault>& instance) { return instance.param.name; });
 
 // A function trace of the converter throws: on its own, or while the object
 // that a first fault left half-made is freed. Only one exception can reach
@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                            recording::throwFromSetBody, "recording double: setBody fails"},
         FunctionTraceFault{"CleanupTraceThrowsAfterTrace", kDestructor, recording::throwFromTrace,
                            "recording double: trace fails"}),
-    [](const ::testing::TestParamInfo<FunctionTraceFault>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FunctionTraceFault>& instance) {
+      return instance.param.name;
+    });
 
 // The destructor's trace throws in destroy(): the exception reaches the
 // caller, and the object is gone all the same (freed, unpublished, and the

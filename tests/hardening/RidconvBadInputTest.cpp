@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {std::string(kMaxLine, '0') + "1", "", true},
                                 {std::string(3 * kMaxLine, '0'), "", true},
                                 {"4294967295", "NE=-1", false}}}),
-    [](const ::testing::TestParamInfo<BatchRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BatchRun>& instance) { return instance.param.name; });
 
 // A settings file, and what `params` or a conversion makes of it.
 struct SettingsRun {
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "\ndn_localne=OS=1\n",
                     "ridconv: dn_separator spans lines: '\\\\n'\n"}),
-    [](const ::testing::TestParamInfo<SettingsRun>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SettingsRun>& instance) { return instance.param.name; });
 
 }  // namespace
 }  // namespace ridconv_test

@@ -63,15 +63,15 @@ TEST_F(StressTest, ConversionsRunWhileOthersCallInstanceAndFinalize) {
   ProductResourceIDConvert* const converter = ProductResourceIDConvert::instance();
   ASSERT_NE(converter, nullptr);
 
-  constexpr int kConverting = 4;
-  constexpr int kLifecycle = 2;
+  constexpr unsigned kConverting = 4;
+  constexpr unsigned kLifecycle = 2;
   std::atomic<bool> stop{false};
   std::atomic<long> wrong{0};
   std::vector<long> rounds(kConverting + kLifecycle, 0);
   StartingGate gate(kConverting + kLifecycle);
   std::vector<std::thread> threads;
 
-  for (int t = 0; t < kConverting; ++t) {
+  for (unsigned t = 0; t < kConverting; ++t) {
     threads.emplace_back([&, t] {
       gate.arriveAndWait();
       std::string fdn;
@@ -87,7 +87,7 @@ TEST_F(StressTest, ConversionsRunWhileOthersCallInstanceAndFinalize) {
       }
     });
   }
-  for (int t = kConverting; t < kConverting + kLifecycle; ++t) {
+  for (unsigned t = kConverting; t < kConverting + kLifecycle; ++t) {
     threads.emplace_back([&, t] {
       gate.arriveAndWait();
       while (!stop.load()) {

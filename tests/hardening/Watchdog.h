@@ -19,12 +19,14 @@ inline constexpr std::chrono::seconds kPatience{10};
 // future would wait for it on destruction), so the process ends there with
 // the reason on stderr.
 template <typename Call>
-auto finishesInTime(const char* what, Call&& call) {
+[[nodiscard]] auto finishesInTime(const char* what, Call&& call) {
   auto result = std::async(std::launch::async, std::forward<Call>(call));
   if (result.wait_for(kPatience) != std::future_status::ready) {
-    std::fprintf(stderr, "watchdog: %s still blocked after %lld s; the converter's lock is held\n",
-                 what, static_cast<long long>(kPatience.count()));
-    std::fflush(stderr);
+    // About to abort: a message that cannot be written is lost either way.
+    (void)std::fprintf(stderr,
+                       "watchdog: %s still blocked after %lld s; the converter's lock is held\n",
+                       what, static_cast<long long>(kPatience.count()));
+    (void)std::fflush(stderr);
     std::abort();
   }
   return result.get();

@@ -14,7 +14,9 @@
 #       imports the installed Python package with python3 and converts,
 #       with the C library the system's search finds under the prefix
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
-# on the hosts' compile and link lines.
+# on the hosts' compile and link lines, and HOST_CXX_WARNINGS
+# (HOST_C_WARNINGS) beside -Wall -Wextra -Wpedantic -Werror: the build's own
+# warnings, which the installed headers must pass.
 # With PRIDC_DEBS=<dir>, the tree is not installed with cmake but extracted
 # from the Debian packages in <dir> (all of them, into one scratch root, as
 # dpkg would unpack them), and the prefix is that root's /usr.
@@ -77,7 +79,8 @@ case $mode in
     step cmake -S "$here/consumer" -B "$scratch/build" -G "$generator" \
       -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_C_FLAGS="${HOST_CFLAGS:-}" \
-      -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
+      -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}" \
+      -DHOST_CXX_WARNINGS="${HOST_CXX_WARNINGS:-}" -DHOST_C_WARNINGS="${HOST_C_WARNINGS:-}"
     # Another copy of the package (an installed .deb, say) must not stand in.
     package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/build/CMakeCache.txt")
     [[ $package_dir == "$prefix"/* ]] || fail "found the package in $package_dir"
@@ -93,7 +96,7 @@ case $mode in
     flags=$(pkg-config --cflags --libs ProductResourceIDConvert) || fail "pkg-config failed"
     # The flags are lists of words: split them.
     # shellcheck disable=SC2086
-    step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXXFLAGS:-} \
+    step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXX_WARNINGS:-} ${HOST_CXXFLAGS:-} \
       "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags ${HOST_LDFLAGS:-}
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvert) \
       expect_host_output "$scratch/host"
@@ -101,7 +104,7 @@ case $mode in
     cc=$5
     flags=$(pkg-config --cflags --libs ProductResourceIDConvertC) || fail "pkg-config failed"
     # shellcheck disable=SC2086
-    step "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror ${HOST_CFLAGS:-} \
+    step "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror ${HOST_C_WARNINGS:-} ${HOST_CFLAGS:-} \
       "$here/consumer/CHost.c" -o "$scratch/c_host" $flags ${HOST_LDFLAGS:-}
     LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvertC) \
       expect_host_output "$scratch/c_host" "$settings"

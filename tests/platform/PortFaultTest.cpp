@@ -377,14 +377,14 @@ TEST_F(PortFaultTest, ARecordOverTheFileSizeLimitIsDroppedWithoutASignal) {
     const std::string path = dir_.file(toStderr ? "stderr.log" : "trace.log");
     EXPECT_EXIT(
         {
-          ::signal(SIGXFSZ, SIG_DFL);
+          ASSERT_NE(::signal(SIGXFSZ, SIG_DFL), SIG_ERR);
           std::optional<test_port::StderrRedirect> redirect;
           std::string error;
           if (toStderr) {
             redirect.emplace(path);
             default_trace::writeToStderr();
           } else if (!default_trace::writeToFile(path, error)) {
-            std::fprintf(stdout, "%s\n", error.c_str());
+            (void)std::fprintf(stdout, "%s\n", error.c_str());
             std::_Exit(2);
           }
           rlimit limit{};

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(3 << 20, 'x') + "\nNE=5\n" + std::string(2 << 20, ','), 1, "\n5\n\n",
                   "ridconv: line 1: line longer than 1048576 bytes\n"
                   "ridconv: line 3: line longer than 1048576 bytes\n"}),
-    [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BatchCase>& instance) { return instance.param.name; });
 
 // An input of many blocks, with lines far longer than a block: every line
 // gives its own output line in order, and line numbers count from the start

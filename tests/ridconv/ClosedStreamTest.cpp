@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "",
                    "ridconv: cannot read standard input: Bad file descriptor\n"}),
-    [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ClosedCase>& instance) { return instance.param.name; });
 
 }  // namespace
 }  // namespace ridconv_test

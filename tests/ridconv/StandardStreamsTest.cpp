@@ -147,10 +147,11 @@ class Child {
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       for (int fd = 0; fd < 3; ++fd) {
-        if (streams[fd] == kClosed) {
+        const int stream = streams[static_cast<std::size_t>(fd)];
+        if (stream == kClosed) {
           ::close(fd);
         } else {
-          ::dup2(streams[fd], fd);
+          ::dup2(stream, fd);
         }
       }
       if (::chdir(workDir) == 0) ::execve(RIDCONV_BINARY, argp.data(), environ);
@@ -161,7 +162,9 @@ class Child {
   ~Child() {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      wait();
+      // Reaped here rather than by wait(), which throws: a destructor may not.
+      while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
   }
   Child(const Child&) = delete;
@@ -315,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Stdout, RidconvFullDisk,
                                            FullCase{"Values", {"devid2fdn", "42"}, ""},
                                            FullCase{"Batch", {"devid2fdn"}, "42\n"},
                                            FullCase{"SerialBatch", kSerial, "42\n"}),
-                         [](const ::testing::TestParamInfo<FullCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<FullCase>& instance) {
+                           return instance.param.name;
                          });
 
 // Tracing never fails its caller, but the records it could not write are
@@ -403,8 +406,8 @@ TEST(RidconvFileSizeLimitOnTrace, RecordsPastItAreDroppedAndCounted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, RidconvFileSizeLimit, ::testing::Values(kParallel, kSerial),
-                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-                           return info.index == 0 ? "Parallel" : "Serial";
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& instance) {
+                           return instance.index == 0 ? "Parallel" : "Serial";
                          });
 
 // --- Pipes ----------------------------------------------------------------
@@ -544,8 +547,8 @@ TEST_P(RidconvPipes, AReadFailureKeepsTheResultsBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, RidconvPipes, ::testing::Values(kParallel, kSerial),
-                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
-                           return info.index == 0 ? "Parallel" : "Serial";
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& instance) {
+                           return instance.index == 0 ? "Parallel" : "Serial";
                          });
 
 // --- Interruption ---------------------------------------------------------
@@ -610,8 +613,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterrupted,
                                            InterruptCase{"TermParallel", SIGTERM, kParallel},
                                            InterruptCase{"IntSerial", SIGINT, kSerial},
                                            InterruptCase{"TermSerial", SIGTERM, kSerial}),
-                         [](const ::testing::TestParamInfo<InterruptCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<InterruptCase>& instance) {
+                           return instance.param.name;
                          });
 
 struct SecondCase {
@@ -673,7 +676,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondCase{"IntThenInt", SIGINT, SIGINT, 0, kParallel},
                       SecondCase{"TermThenInt", SIGTERM, SIGINT, 0, kSerial},
                       SecondCase{"IgnoredHupAfterTerm", SIGTERM, SIGHUP, SIGHUP, kParallel}),
-    [](const ::testing::TestParamInfo<SecondCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SecondCase>& instance) { return instance.param.name; });
 
 class RidconvIgnoredInterruption : public ::testing::TestWithParam<int> {
  protected:
@@ -704,10 +707,10 @@ TEST_P(RidconvIgnoredInterruption, DoesNotEndTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, RidconvIgnoredInterruption,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == SIGINT    ? "Int"
-                                  : info.param == SIGTERM ? "Term"
-                                                          : "Hup";
+                         [](const ::testing::TestParamInfo<int>& instance) {
+                           return instance.param == SIGINT    ? "Int"
+                                  : instance.param == SIGTERM ? "Term"
+                                                              : "Hup";
                          });
 
 }  // namespace

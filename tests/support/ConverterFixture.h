@@ -22,7 +22,8 @@ class ConverterTest : public ::testing::Test {
   }
 
   // A converter initialised with `separator`, and no records so far.
-  static vORNsac::ProductResourceIDConvert& converterWithSeparator(const std::string& separator) {
+  [[nodiscard]] static vORNsac::ProductResourceIDConvert& converterWithSeparator(
+      const std::string& separator) {
     recording::setSetting("/vorn/eam/dn_separator", separator);
     vORNsac::ProductResourceIDConvert* converter = vORNsac::ProductResourceIDConvert::instance();
     recording::clearRecords();
@@ -33,7 +34,7 @@ class ConverterTest : public ::testing::Test {
 // A converter outside the singleton, made with the public copy constructor.
 // Its destructor is private, so it lives in static storage and is never
 // destroyed; a later call builds over it.
-inline vORNsac::ProductResourceIDConvert& copyOf(
+[[nodiscard]] inline vORNsac::ProductResourceIDConvert& copyOf(
     const vORNsac::ProductResourceIDConvert& original) {
   alignas(vORNsac::ProductResourceIDConvert) static unsigned char
       storage[sizeof(vORNsac::ProductResourceIDConvert)];

@@ -50,15 +50,17 @@ struct Lock {
 };
 template struct Expose<Lock, &ProductResourceIDConvert::m_mutex>;
 
-inline std::list<std::string> split(ProductResourceIDConvert& converter, const std::string& text,
-                                    const std::string& separator,
-                                    std::list<std::string> tokens = {}) {
+[[nodiscard]] inline std::list<std::string> split(ProductResourceIDConvert& converter,
+                                                  const std::string& text,
+                                                  const std::string& separator,
+                                                  std::list<std::string> tokens = {}) {
   (converter.*get(CvtString2List{}))(text, tokens, separator);
   return tokens;
 }
 
-inline std::string join(ProductResourceIDConvert& converter, const std::list<int>& values,
-                        const std::string& separator, std::string text = {}) {
+[[nodiscard]] inline std::string join(ProductResourceIDConvert& converter,
+                                      const std::list<int>& values, const std::string& separator,
+                                      std::string text = {}) {
   (converter.*get(CvtList2String{}))(values, text, separator);
   return text;
 }

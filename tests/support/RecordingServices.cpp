@@ -37,13 +37,13 @@ struct State {
   int lookupsUntilThrow = 0;
 };
 
-State& state() {
+[[nodiscard]] State& state() {
   static State s;
   return s;
 }
 
 // Renders the conversions the converter uses: %s (narrow), %ls, %d, %%.
-std::string render(const wchar_t* format, va_list args) {
+[[nodiscard]] std::string render(const wchar_t* format, va_list args) {
   std::string out;
   for (const wchar_t* p = format; *p != L'\0'; ++p) {
     if (*p != L'%') {

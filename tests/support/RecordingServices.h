@@ -38,9 +38,9 @@ struct Record {
 };
 
 // Shorthands for expected records; module 1 is the converter's.
-RECORDING_API Record message(int level, std::string text, int module = 1);
-RECORDING_API Record enter(std::string label, int module = 1);
-RECORDING_API Record exit(std::string label, int module = 1);
+[[nodiscard]] RECORDING_API Record message(int level, std::string text, int module = 1);
+[[nodiscard]] RECORDING_API Record enter(std::string label, int module = 1);
+[[nodiscard]] RECORDING_API Record exit(std::string label, int module = 1);
 
 // Back to the initial state: no records, every level enabled, no settings,
 // no injected faults, counters zero.
@@ -48,11 +48,11 @@ RECORDING_API void reset();
 
 // Trace service.
 RECORDING_API void enableLevels(std::vector<int> levels);  // only these levels pass checkValid
-RECORDING_API std::vector<Record> records();
-RECORDING_API std::vector<Record> messages();  // message records only
-RECORDING_API void clearRecords();             // and the two counters
-RECORDING_API int checkValidCalls();
-RECORDING_API int setBodyCalls();
+[[nodiscard]] RECORDING_API std::vector<Record> records();
+[[nodiscard]] RECORDING_API std::vector<Record> messages();  // message records only
+RECORDING_API void clearRecords();                           // and the two counters
+[[nodiscard]] RECORDING_API int checkValidCalls();
+[[nodiscard]] RECORDING_API int setBodyCalls();
 RECORDING_API void throwFromSetBody(bool on);
 RECORDING_API void throwFromTrace(bool on);
 // The function trace labelled `label` throws when it is constructed (and
@@ -66,10 +66,10 @@ RECORDING_API void setSetting(const std::string& key, const std::string& value);
 // The lookup of `key` returns `code` and writes `written` into the value, or
 // leaves the value untouched when `written` is null, whatever the code.
 RECORDING_API void setLookup(const std::string& key, int code, const char* written = nullptr);
-RECORDING_API std::vector<std::string> lookups();  // keys asked, in order
-RECORDING_API void throwOnLookup(int n);           // the n-th lookup from now throws; 0 disables
+[[nodiscard]] RECORDING_API std::vector<std::string> lookups();  // keys asked, in order
+RECORDING_API void throwOnLookup(int n);  // the n-th lookup from now throws; 0 disables
 
-RECORDING_API std::string describe(const std::vector<Record>& records);
+[[nodiscard]] RECORDING_API std::string describe(const std::vector<Record>& records);
 RECORDING_API void PrintTo(const Record& record, std::ostream* out);  // for GoogleTest
 
 }  // namespace recording

@@ -5,7 +5,7 @@
 namespace ridconv_test {
 namespace {
 
-std::string substituteDir(std::string arg, const std::string& dir) {
+[[nodiscard]] std::string substituteDir(std::string arg, const std::string& dir) {
   const std::string marker = "@DIR@";
   for (std::size_t at = arg.find(marker); at != std::string::npos; at = arg.find(marker, at)) {
     arg.replace(at, marker.size(), dir);

@@ -25,11 +25,11 @@ enum class Closed { kNone, kStdin, kStdout, kStderr };
 
 // Runs ridconv with `args`, `input` as its stdin, in `dir`; "@DIR@" in an
 // argument stands for the directory's path.
-Result runRidconv(const TempDir& dir, std::vector<std::string> args, const std::string& input = "",
-                  Closed closed = Closed::kNone);
+[[nodiscard]] Result runRidconv(const TempDir& dir, std::vector<std::string> args,
+                                const std::string& input = "", Closed closed = Closed::kNone);
 
 // The lines of `text`, each without its "\n".
-std::vector<std::string> lines(const std::string& text);
+[[nodiscard]] std::vector<std::string> lines(const std::string& text);
 
 }  // namespace ridconv_test
 

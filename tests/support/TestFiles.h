@@ -27,20 +27,21 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
 
   // Writes `contents` to the file `name` and returns its path. Names are
   // UTF-8 on Windows, as for the services and the programs the tests run.
   std::string write(const std::string& name, const std::string& contents) const {
-    const std::string target = file(name);
-    std::ofstream(std::filesystem::u8path(target), std::ios::binary) << contents;
+    std::string target = file(name);
+    std::ofstream out(std::filesystem::u8path(target), std::ios::binary);
+    if (!(out << contents).flush()) ADD_FAILURE() << "cannot write the test file " << target;
     return target;
   }
 
   // Creates the directory `name` and returns its path.
   std::string makeDir(const std::string& name) const {
-    const std::string target = file(name);
+    std::string target = file(name);
     std::filesystem::create_directory(std::filesystem::u8path(target));
     return target;
   }
@@ -49,7 +50,7 @@ class TempDir {
   std::string path_;
 };
 
-inline std::string readFile(const std::string& path) {
+[[nodiscard]] inline std::string readFile(const std::string& path) {
   std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -61,6 +62,6 @@ inline std::string readFile(const std::string& path) {
 // test is skipped with the reason instead.
 #define PRIDC_FULL_DEVICE_OR_SKIP(path)                   \
   const std::string path = ::test_port::fullDevicePath(); \
-  if (path.empty()) GTEST_SKIP() << "no device here that refuses every write, as /dev/full does"
+  if ((path).empty()) GTEST_SKIP() << "no device here that refuses every write, as /dev/full does"
 
 #endif  // PRIDC_TESTS_SUPPORT_TEST_FILES_H_

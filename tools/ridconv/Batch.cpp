@@ -38,7 +38,7 @@ struct Chunk {
   // does not end with one.
   std::vector<char> text;
 
-  bool empty() const { return !afterLongLine && text.empty(); }
+  [[nodiscard]] bool empty() const { return !afterLongLine && text.empty(); }
 };
 
 class ChunkReader {
@@ -54,7 +54,7 @@ class ChunkReader {
   // Returns false, with `chunk` empty, at the end of the input or once the
   // run has been interrupted. Throws ReadError when reading fails. `chunk`
   // keeps its capacity, so passing the same one again allocates nothing.
-  bool next(Chunk& chunk, const std::function<void()>& beforeWaiting);
+  [[nodiscard]] bool next(Chunk& chunk, const std::function<void()>& beforeWaiting);
 
  private:
   int fd_;
@@ -144,7 +144,8 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
 
 // Each failure is reported as soon as its line is converted, so messages and
 // trace records stay in input order.
-bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter, Conversion conversion) {
+[[nodiscard]] bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter,
+                                        Conversion conversion) {
   LineConverter lines(converter, conversion);
   ChunkReader input(kStandardInput);
   Chunk chunk;
@@ -222,7 +223,7 @@ class Pipeline {
   }
 
   // A chunk to read into: one that has been written, or a new one.
-  std::unique_ptr<ChunkWork> freeChunk() {
+  [[nodiscard]] std::unique_ptr<ChunkWork> freeChunk() {
     if (spare_.empty()) return std::make_unique<ChunkWork>();
     std::unique_ptr<ChunkWork> work = std::move(spare_.back());
     spare_.pop_back();
@@ -245,7 +246,7 @@ class Pipeline {
   // Takes back a chunk that holds no line.
   void recycle(std::unique_ptr<ChunkWork> work) { spare_.push_back(std::move(work)); }
 
-  std::size_t size() const { return inFlight_.size(); }
+  [[nodiscard]] std::size_t size() const { return inFlight_.size(); }
 
   // Waits for the oldest chunk and writes its messages and results.
   void finishOldest() {
@@ -266,7 +267,7 @@ class Pipeline {
     output_.flush();
   }
 
-  bool failed() const { return failed_; }
+  [[nodiscard]] bool failed() const { return failed_; }
 
  private:
   vORNsac::ProductResourceIDConvert& converter_;
@@ -281,8 +282,8 @@ class Pipeline {
 // On `workers` threads, a chunk of lines each, the converter's conversions
 // taking no lock; results and messages are written in input order, a chunk at
 // a time.
-bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
-                            unsigned workers) {
+[[nodiscard]] bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter,
+                                          Conversion conversion, unsigned workers) {
   Pipeline pipeline(converter, conversion);
   ChunkReader input(kStandardInput);
   bool readFailed = false;

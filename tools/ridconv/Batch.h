@@ -26,8 +26,8 @@ inline constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 // order. Otherwise on a few threads, a chunk of lines each, the converter's
 // conversions taking no lock; results and messages are written in input
 // order, a chunk at a time.
-bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
-                  bool tracing);
+[[nodiscard]] bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                                bool tracing);
 
 }  // namespace ridconv
 

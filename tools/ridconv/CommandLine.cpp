@@ -32,7 +32,7 @@ namespace {
 
 namespace quoted_text = vORNcommon::quoted_text;
 
-constexpr const char* kVersion = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
+constexpr const char* kVersionText = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
 
 enum class OptionId { kHelp, kVersion, kSettings, kTrace, kTraceFile };
 
@@ -55,9 +55,9 @@ constexpr std::array<OptionSpec, 5> kOptions = {{
      "Trace to FILE (appended) instead of stderr"},
 }};
 
-constexpr std::size_t indexOf(OptionId id) { return static_cast<std::size_t>(id); }
+[[nodiscard]] constexpr std::size_t indexOf(OptionId id) { return static_cast<std::size_t>(id); }
 
-constexpr bool listedInOrder() {
+[[nodiscard]] constexpr bool listedInOrder() {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (indexOf(kOptions[i].id) != i) return false;
   }
@@ -65,16 +65,16 @@ constexpr bool listedInOrder() {
 }
 static_assert(listedInOrder(), "kOptions[indexOf(id)] is the option `id`");
 
-const OptionSpec& optionSpec(OptionId id) { return kOptions[indexOf(id)]; }
+[[nodiscard]] const OptionSpec& optionSpec(OptionId id) { return kOptions[indexOf(id)]; }
 
-const OptionSpec* findOption(std::string_view name) {
+[[nodiscard]] const OptionSpec* findOption(std::string_view name) {
   for (const OptionSpec& spec : kOptions) {
     if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
   }
   return nullptr;
 }
 
-const Command* findCommand(std::string_view name) {
+[[nodiscard]] const Command* findCommand(std::string_view name) {
   for (const Command& command : kCommands) {
     if (name == command.name) return &command;
   }
@@ -83,7 +83,7 @@ const Command* findCommand(std::string_view name) {
 
 // "--x" and "-x" are options, "--" ends them, and "-" and "-5" are values: a
 // negative number reaches the command, which says what is wrong with it.
-bool isOption(const std::string& argument) {
+[[nodiscard]] bool isOption(const std::string& argument) {
   if (argument.size() < 2 || argument.front() != '-' || argument == "--") return false;
   return argument[1] == '-' || argument[1] < '0' || argument[1] > '9';
 }
@@ -100,19 +100,19 @@ void appendExample(std::string& text, const std::string& commandLine, std::strin
   text += '\n';
 }
 
-std::string exampleCommandLine(const Command& command) {
+[[nodiscard]] std::string exampleCommandLine(const Command& command) {
   std::string commandLine = "ridconv " + std::string(command.name);
   if (!command.exampleValues.empty()) commandLine += " " + std::string(command.exampleValues);
   return commandLine;
 }
 
-std::string commandFooter(const Command& command) {
+[[nodiscard]] std::string commandFooter(const Command& command) {
   std::string footer = "Example:\n";
   appendExample(footer, exampleCommandLine(command), command.exampleOutput);
   return footer;
 }
 
-std::string mainFooter() {
+[[nodiscard]] std::string mainFooter() {
   std::string footer = "Examples:\n";
   for (const Command& command : kCommands) {
     appendExample(footer, exampleCommandLine(command), command.exampleOutput);
@@ -133,7 +133,7 @@ std::string mainFooter() {
   return footer;
 }
 
-std::string namesOf(const OptionSpec& spec) {
+[[nodiscard]] std::string namesOf(const OptionSpec& spec) {
   std::string names(spec.shortName);
   if (!names.empty()) names += ',';
   names += spec.name;
@@ -143,13 +143,13 @@ std::string namesOf(const OptionSpec& spec) {
 // The help of ridconv, or of `command`. CLI11 lays it out; it parses nothing,
 // since it reads meaning into values ("[a,b]" as a list, "{}" as none, "/x"
 // as an option on Windows) that ridconv passes on as they are.
-std::string helpText(const Command* command) {
+[[nodiscard]] std::string helpText(const Command* command) {
   CLI::App app("Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.",
                "ridconv");
   const OptionSpec& help = optionSpec(OptionId::kHelp);
   app.set_help_flag(namesOf(help), std::string(help.help));
   const OptionSpec& version = optionSpec(OptionId::kVersion);
-  app.set_version_flag(namesOf(version), kVersion, std::string(version.help));
+  app.set_version_flag(namesOf(version), kVersionText, std::string(version.help));
   app.footer(mainFooter());
   app.require_subcommand(1);
   app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
@@ -182,14 +182,14 @@ std::string helpText(const Command* command) {
 
 // --- errors ------------------------------------------------------------------
 
-std::string noValuesMessage(const Command& command, const std::string& value) {
+[[nodiscard]] std::string noValuesMessage(const Command& command, const std::string& value) {
   return std::string(command.name) + " takes no values, got " + quoted_text::quoted(value);
 }
 
 // --- option values -------------------------------------------------------------
 
 // The trace level by number or by name, as the number.
-std::optional<int> traceLevel(const std::string& text) {
+[[nodiscard]] std::optional<int> traceLevel(const std::string& text) {
   static constexpr std::array<std::string_view, 5> kNames = {"debug", "info", "notice", "warning",
                                                              "error"};
   std::string lowered = text;
@@ -204,7 +204,8 @@ std::optional<int> traceLevel(const std::string& text) {
 
 // Stores the value of an option that takes one; returns the usage error, if
 // any.
-std::optional<std::string> setOption(OptionId id, const std::string& value, Options& options) {
+[[nodiscard]] std::optional<std::string> setOption(OptionId id, const std::string& value,
+                                                   Options& options) {
   switch (id) {
     case OptionId::kSettings:
       options.settingsFile = value;
@@ -256,7 +257,7 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, O
       if (spec->valueName.empty()) {
         if (attached) return reportUsageError(specName + " takes no value");
         std::cout << (spec->id == OptionId::kHelp ? helpText(command)
-                                                  : std::string(kVersion) + "\n");
+                                                  : std::string(kVersionText) + "\n");
         return kExitSuccess;
       }
       bool& seen = given[indexOf(spec->id)];

@@ -66,10 +66,12 @@ struct Command {
 extern const std::array<Command, 7> kCommands;
 
 // True for the commands that convert values (all but `params`).
-inline bool takesValues(Conversion conversion) { return conversion != Conversion::kParams; }
+[[nodiscard]] inline bool takesValues(Conversion conversion) {
+  return conversion != Conversion::kParams;
+}
 
 // True when the values are device IDs, false when they are DNs.
-inline bool takesDeviceIds(Conversion conversion) {
+[[nodiscard]] inline bool takesDeviceIds(Conversion conversion) {
   return conversion == Conversion::kDevId2Fdn || conversion == Conversion::kDevId2ResDn;
 }
 
@@ -93,7 +95,8 @@ struct Options {
 // Returns no value when ridconv is to run; otherwise the exit status, after
 // --help or --version has been printed on std::cout (0) or a usage error has
 // been reported on stderr (kExitUsage).
-std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, Options& options);
+[[nodiscard]] std::optional<int> parseCommandLine(const std::vector<std::string>& arguments,
+                                                  Options& options);
 
 }  // namespace ridconv
 

@@ -23,18 +23,18 @@ void reportError(const std::string& what);
 // Reports that stdout could not be written, and returns the exit status for
 // it: kExitValueFailed, or quietly kExitOutputClosed when nobody reads the
 // pipe any more.
-int reportOutputFailure(const std::system_error& error);
+[[nodiscard]] int reportOutputFailure(const std::system_error& error);
 
 // Reports "ridconv: out of memory", allocating nothing.
 void reportOutOfMemory() noexcept;
 
 // Reports a usage error, "ridconv: <message>" and where to read the usage,
 // and returns kExitUsage.
-int reportUsageError(const std::string& message);
+[[nodiscard]] int reportUsageError(const std::string& message);
 
 // Says once, on stderr, how many trace records could not be written and
 // why. Returns true when none was lost.
-bool reportLostTraceRecords();
+[[nodiscard]] bool reportLostTraceRecords();
 
 }  // namespace ridconv
 

@@ -43,7 +43,7 @@ struct CommandLineArguments {
 
 // Runs ridconv on `arguments` and returns its exit status (or ends the
 // process as an interrupted run or a closed output ends it).
-int runRidconv(const CommandLineArguments& arguments);
+[[nodiscard]] int runRidconv(const CommandLineArguments& arguments);
 
 // --- the streams, what differs -----------------------------------------------
 
@@ -71,18 +71,18 @@ void prepareStandardStreams();
 // the input or once an interruption has arrived. Throws std::system_error
 // when reading fails.
 // REQUIRES: size > 0.
-std::size_t readSome(int fd, char* buffer, std::size_t size);
+[[nodiscard]] std::size_t readSome(int fd, char* buffer, std::size_t size);
 
 // True when a read of `fd` would return without waiting (input is there, the
 // input has ended or reading would fail).
-bool inputReady(int fd);
+[[nodiscard]] bool inputReady(int fd);
 
 // How many processors this process may run on (its affinity, as taskset or
 // start /affinity set it), at least 1.
-unsigned usableProcessors();
+[[nodiscard]] unsigned usableProcessors();
 
 // True once the run has been interrupted.
-bool interrupted();
+[[nodiscard]] bool interrupted();
 
 // Runs `startThreads`, which starts threads, so that none of those threads
 // takes an interruption: it must reach the thread that reads and writes, to
@@ -121,7 +121,7 @@ class InterruptionLimit final : public vORNcommon::port::WriteLimit {
 
   // Whether the run was interrupted while writing, so the write stopped at
   // the end of a line (or at the end of the data).
-  bool reached() const { return reached_; }
+  [[nodiscard]] bool reached() const { return reached_; }
 
  private:
   bool reached_ = false;

@@ -36,7 +36,11 @@ bool g_caught[kInterruptionCount] = {};
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
 
-extern "C" void onInterruption(int signal) {
+// A signal handler of C language linkage, as the system calls it; static, so
+// that it stays inside this file (in an anonymous namespace alone, a function
+// of C linkage would still be a global symbol).
+extern "C" {
+static void onInterruption(int signal) {
   const int savedErrno = errno;
   if (g_signal == 0) g_signal = signal;
   // From now on every interruption that was caught takes its default
@@ -44,13 +48,15 @@ extern "C" void onInterruption(int signal) {
   // once. (The handler runs with all of them blocked: one that is already
   // on its way takes the default action as soon as the handler returns.)
   for (int i = 0; i < kInterruptionCount; ++i) {
-    if (g_caught[i]) ::signal(kInterruptions[i], SIG_DFL);
+    // signal() fails only for a number that is not a signal's.
+    if (g_caught[i]) (void)::signal(kInterruptions[i], SIG_DFL);
   }
   const char byte = 0;
   // Non-blocking: a full pipe already holds a wake-up.
   if (g_wakeWrite >= 0) (void)!::write(g_wakeWrite, &byte, 1);
   errno = savedErrno;
 }
+}  // extern "C"
 
 // A closed standard stream takes /dev/null, opened so that the stream's own
 // direction fails with EBADF. Opening takes the lowest free descriptor, which
@@ -63,7 +69,7 @@ void occupyIfClosed(int fd, int accessMode) {
   ::close(opened);
 }
 
-sigset_t interruptionSet() {
+[[nodiscard]] sigset_t interruptionSet() {
   sigset_t set;
   sigemptyset(&set);
   for (const int signal : kInterruptions) sigaddset(&set, signal);
@@ -72,13 +78,13 @@ sigset_t interruptionSet() {
 
 // Whether the parent set `signal` to be ignored (nohup, a background job):
 // it stays ignored.
-bool ignoredByParent(int signal) {
+[[nodiscard]] bool ignoredByParent(int signal) {
   struct sigaction current {};
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 // Returns whether `signal` is now caught.
-bool catchInterruption(int signal) {
+[[nodiscard]] bool catchInterruption(int signal) {
   struct sigaction action {};
   action.sa_handler = onInterruption;
   action.sa_mask = interruptionSet();
@@ -89,7 +95,7 @@ bool catchInterruption(int signal) {
 
 // Waits until `fd` has input, or an interruption arrives. Returns false when
 // one did.
-bool waitForInput(int fd) {
+[[nodiscard]] bool waitForInput(int fd) {
   pollfd fds[2] = {{fd, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
   const nfds_t count = g_wakeRead >= 0 ? 2 : 1;
   for (;;) {
@@ -107,7 +113,9 @@ void prepareStandardStreams() {
   occupyIfClosed(kStandardOutput, O_RDONLY);
   occupyIfClosed(kStandardError, O_RDONLY);
 
-  ::signal(SIGPIPE, SIG_IGN);
+  // signal() and raise() below fail only for a number that is not a
+  // signal's: their results say nothing here.
+  (void)::signal(SIGPIPE, SIG_IGN);
 
   int wake[2];
   if (::pipe(wake) == 0) {
@@ -120,7 +128,7 @@ void prepareStandardStreams() {
   }
   // Ignored, the signal becomes an EFBIG failure of the write, which is
   // reported like any other.
-  ::signal(SIGXFSZ, SIG_IGN);
+  (void)::signal(SIGXFSZ, SIG_IGN);
   // Held back until every handler is in place, so that the first one resets
   // all of them.
   const sigset_t interruptions = interruptionSet();
@@ -178,20 +186,20 @@ void startThreadsWithoutInterrupts(const std::function<void()>& startThreads) {
 
 void endInterrupted() {
   const int signal = g_signal;
-  ::signal(signal, SIG_DFL);
+  (void)::signal(signal, SIG_DFL);
   const sigset_t set = interruptionSet();
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  (void)::raise(signal);
   std::_Exit(128 + signal);
 }
 
 void endOutputClosed() {
-  ::signal(SIGPIPE, SIG_DFL);
+  (void)::signal(SIGPIPE, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGPIPE);
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGPIPE);
+  (void)::raise(SIGPIPE);
   std::_Exit(128 + SIGPIPE);
 }
 

@@ -49,12 +49,12 @@ void occupyIfClosed(int fd, int accessMode) {
   ::_close(opened);
 }
 
-bool isConsole(int fd) {
+[[nodiscard]] bool isConsole(int fd) {
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
   return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR;
 }
 
-unsigned int clampedSize(std::size_t size) {
+[[nodiscard]] unsigned int clampedSize(std::size_t size) {
   return static_cast<unsigned int>(size < (std::size_t{1} << 30) ? size : std::size_t{1} << 30);
 }
 
@@ -137,7 +137,7 @@ void endOutputClosed() { std::exit(kExitOutputClosed); }
 namespace {
 
 // The UTF-8 of `text`; false when it holds a surrogate outside a pair.
-bool toUtf8(const wchar_t* text, std::string& utf8) {
+[[nodiscard]] bool toUtf8(const wchar_t* text, std::string& utf8) {
   utf8.clear();
   const std::size_t length = std::wcslen(text);
   if (length == 0) return true;
@@ -167,6 +167,10 @@ void useUtf8Console() {
 }
 
 }  // namespace
+
+// The entry point that -municode has the C run-time call, with the arguments
+// in UTF-16. No header declares it.
+int wmain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv) {
   ridconv::CommandLineArguments arguments;

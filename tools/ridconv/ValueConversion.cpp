@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint64_t kMaxDeviceId = 0xFFFFFFFF;
 
 // The value of a hex digit, or -1.
-int hexDigitValue(char c) {
+[[nodiscard]] int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -25,7 +25,7 @@ int hexDigitValue(char c) {
 // Both parsers check the value after every digit, so that leading zeros never
 // overflow and input of any length stays cheap. Decimal is the batch case and
 // has a loop of its own.
-std::optional<std::uint32_t> parseDecimal(std::string_view digits) {
+[[nodiscard]] std::optional<std::uint32_t> parseDecimal(std::string_view digits) {
   std::uint64_t value = 0;
   for (const char c : digits) {
     const auto digit = static_cast<unsigned char>(c - '0');
@@ -36,7 +36,7 @@ std::optional<std::uint32_t> parseDecimal(std::string_view digits) {
   return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::uint32_t> parseHex(std::string_view digits) {
+[[nodiscard]] std::optional<std::uint32_t> parseHex(std::string_view digits) {
   std::uint64_t value = 0;
   for (const char c : digits) {
     const int digit = hexDigitValue(c);

@@ -24,7 +24,7 @@ namespace ridconv {
 // sign, blanks, other characters, no digits, a larger number - is no device
 // ID. Stricter than the converter's own DN parser on purpose: a typo on the
 // command line is reported, not read as 0.
-std::optional<std::uint32_t> parseDeviceId(std::string_view text);
+[[nodiscard]] std::optional<std::uint32_t> parseDeviceId(std::string_view text);
 
 // Appends `id` in unsigned decimal.
 void appendDeviceId(std::string& text, std::uint32_t id);
@@ -49,8 +49,8 @@ class ValueConverter {
   // Converts `value`. On success returns kNone and result() holds the text
   // to print. The buffers are reused from one value to the next, so a batch
   // allocates nothing per line once they have grown to its longest line.
-  Failure convert(std::string_view value);
-  std::string_view result() const { return result_; }
+  [[nodiscard]] Failure convert(std::string_view value);
+  [[nodiscard]] std::string_view result() const { return result_; }
 
  private:
   vORNsac::ProductResourceIDConvert& converter_;
@@ -60,7 +60,7 @@ class ValueConverter {
 };
 
 // A few words for a message: "not a device ID", ...
-std::string_view describe(ValueConverter::Failure failure);
+[[nodiscard]] std::string_view describe(ValueConverter::Failure failure);
 
 // --- values one at a time ----------------------------------------------------
 
@@ -80,7 +80,7 @@ class LineConverter {
   void skipLongLine(std::size_t lineNumber);
 
   void flush() { output_.flush(); }
-  bool failed() const { return failed_; }
+  [[nodiscard]] bool failed() const { return failed_; }
 
  private:
   void fail(std::size_t lineNumber, ValueConverter::Failure failure, std::string_view value);

@@ -40,7 +40,7 @@ class ConverterSession {
   ConverterSession& operator=(const ConverterSession&) = delete;
 
   // Null only when the converter's lock could not be taken.
-  vORNsac::ProductResourceIDConvert* converter() const { return converter_; }
+  [[nodiscard]] vORNsac::ProductResourceIDConvert* converter() const { return converter_; }
 
  private:
   vORNsac::ProductResourceIDConvert* converter_;
@@ -51,7 +51,8 @@ class ConverterSession {
 // What --help and --version print goes through std::cout, whose failures only
 // show as a flag: it is taken here and written as results are, so that a
 // failed write is reported.
-int parseAndPrint(const std::vector<std::string>& arguments, Options& options, bool& parsed) {
+[[nodiscard]] int parseAndPrint(const std::vector<std::string>& arguments, Options& options,
+                                bool& parsed) {
   std::ostringstream printed;
   std::streambuf* const standardOutput = std::cout.rdbuf(printed.rdbuf());
   std::optional<int> status;
@@ -79,7 +80,7 @@ int parseAndPrint(const std::vector<std::string>& arguments, Options& options, b
 // starts, since it reads its parameters and traces as it is created: the
 // trace threshold and destination and the settings file, as `options` ask.
 // On failure returns false with `error` naming the file and the reason.
-bool configureServices(const Options& options, std::string& error) {
+[[nodiscard]] bool configureServices(const Options& options, std::string& error) {
   namespace trace = vORNcommon::default_trace;
   if (options.traceFile && !trace::writeToFile(*options.traceFile, error)) return false;
   // The threshold last, so that nothing is traced to stderr before the
@@ -98,7 +99,8 @@ bool configureServices(const Options& options, std::string& error) {
 // Prints "name=value". A value with a newline (a settings file can hold one)
 // would push the next parameter off its line: it is reported instead and its
 // line left empty, as for a value that failed. Returns whether it printed.
-bool printParameter(OutputBuffer& output, const std::string& name, const std::string& value) {
+[[nodiscard]] bool printParameter(OutputBuffer& output, const std::string& name,
+                                  const std::string& value) {
   if (value.find('\n') != std::string::npos) {
     std::string message = name + " spans lines: ";
     vORNcommon::quoted_text::append(message, value);
@@ -110,7 +112,7 @@ bool printParameter(OutputBuffer& output, const std::string& name, const std::st
   return true;
 }
 
-int printParameters(vORNsac::ProductResourceIDConvert& converter) {
+[[nodiscard]] int printParameters(vORNsac::ProductResourceIDConvert& converter) {
   OutputBuffer output(kStandardOutput, 4096);
   const bool separatorPrinted =
       printParameter(output, "dn_separator", converter.GetNEDNSeparator());
@@ -119,8 +121,8 @@ int printParameters(vORNsac::ProductResourceIDConvert& converter) {
   return separatorPrinted && localNMPrinted ? kExitSuccess : kExitValueFailed;
 }
 
-bool convertValues(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
-                   const std::vector<std::string>& values) {
+[[nodiscard]] bool convertValues(vORNsac::ProductResourceIDConvert& converter,
+                                 Conversion conversion, const std::vector<std::string>& values) {
   LineConverter lines(converter, conversion);
   for (const std::string& value : values) lines.convert(0, value);
   lines.flush();
@@ -131,7 +133,7 @@ bool convertValues(vORNsac::ProductResourceIDConvert& converter, Conversion conv
 // are none, on the lines of stdin. Every value gives one line of output, an
 // empty one when it failed, and each failure a message on stderr. Returns
 // the exit status.
-int runCommand(vORNsac::ProductResourceIDConvert& converter, const Options& options) {
+[[nodiscard]] int runCommand(vORNsac::ProductResourceIDConvert& converter, const Options& options) {
   const Conversion conversion = options.command->conversion;
   try {
     if (!takesValues(conversion)) return printParameters(converter);
@@ -146,7 +148,7 @@ int runCommand(vORNsac::ProductResourceIDConvert& converter, const Options& opti
   }
 }
 
-int run(const CommandLineArguments& arguments) {
+[[nodiscard]] int run(const CommandLineArguments& arguments) {
   if (arguments.notUnicode) {
     reportError("argument " + std::to_string(*arguments.notUnicode) +
                 " is not valid UTF-16 text (a surrogate outside a pair)");

@@ -15,13 +15,13 @@ namespace test_port {
 // Creates a new, empty directory under the system's temporary directory,
 // its name starting with `prefix`, and returns its path. Throws
 // std::runtime_error when it cannot.
-std::string makeTempDir(const std::string& prefix);
+[[nodiscard]] std::string makeTempDir(const std::string& prefix);
 
 // The id the default trace service writes for the calling thread.
-long currentThreadId();
+[[nodiscard]] long currentThreadId();
 
 // The time_t of the UTC calendar time `utc` (timegm, _mkgmtime).
-std::time_t utcSeconds(std::tm utc);
+[[nodiscard]] std::time_t utcSeconds(std::tm utc);
 
 // Sets the time zone of the C library (TZ) to `zone`, or back to the
 // system's when `zone` is null.
@@ -36,7 +36,7 @@ class StderrRedirect {
   StderrRedirect(const StderrRedirect&) = delete;
   StderrRedirect& operator=(const StderrRedirect&) = delete;
 
-  bool ok() const { return saved_ >= 0; }
+  [[nodiscard]] bool ok() const { return saved_ >= 0; }
 
  private:
   int saved_ = -1;
@@ -44,16 +44,16 @@ class StderrRedirect {
 
 // A shared library loaded at run time (dlopen, LoadLibrary).
 // Returns null and sets `error` when it cannot be loaded.
-void* loadLibrary(const std::string& path, std::string& error);
+[[nodiscard]] void* loadLibrary(const std::string& path, std::string& error);
 // The address of the exported symbol `name` (as the linker spells it), or null.
-void* findSymbol(void* library, const char* name);
+[[nodiscard]] void* findSymbol(void* library, const char* name);
 // Unloads; returns false and sets `error` when the system refuses.
-bool unloadLibrary(void* library, std::string& error);
+[[nodiscard]] bool unloadLibrary(void* library, std::string& error);
 
 // Whether an operator new that a test program replaces is also the one the
 // shared libraries it loads call. True with ELF's symbol resolution; false
 // for DLLs, which bind to the C++ run-time's own.
-bool replacedAllocatorReachesLibraries();
+[[nodiscard]] bool replacedAllocatorReachesLibraries();
 
 // Creates a named pipe (FIFO) at `path`, which blocks whoever opens it for
 // reading. Returns false where the system has no such thing (Windows), and
@@ -63,7 +63,7 @@ bool makeFifo(const std::string& path);
 // True where file names and program arguments are UTF-16 (Windows): a
 // program gets its arguments as UTF-8, and a path that is not valid UTF-8
 // names no file. False where they are bytes (POSIX).
-bool namesAreUtf16();
+[[nodiscard]] bool namesAreUtf16();
 
 // Runs `program` with `args` (args[0] is the program name it sees) in the
 // directory `workDir`, its standard input read from the file `inPath` and
@@ -76,24 +76,24 @@ bool namesAreUtf16();
 // is no valid UTF-16. Waits for it and returns its exit
 // status, or -1 when it did not exit normally (a signal). Throws std::system_error when it cannot
 // start.
-int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::string& workDir, const std::string& inPath, const std::string& outPath,
-               const std::string& errPath);
+[[nodiscard]] int runProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& workDir, const std::string& inPath,
+                             const std::string& outPath, const std::string& errPath);
 
 // The path of a device that refuses every write with ENOSPC (/dev/full), or
 // an empty string where the system has none (Windows, unless it runs under
 // wine). Tests ask through PRIDC_FULL_DEVICE_OR_SKIP (TestFiles.h).
-std::string fullDevicePath();
+[[nodiscard]] std::string fullDevicePath();
 
 // Runs `action` with the standard descriptor `fd` (0, 1 or 2) closed, then
 // puts it back. Returns true when `fd` was still closed after `action`: no
 // file that `action` opened took its place.
-bool staysClosedDuring(int fd, const std::function<void()>& action);
+[[nodiscard]] bool staysClosedDuring(int fd, const std::function<void()>& action);
 
 // Whether the file at `path` is open: some descriptor of this process refers
 // to it (Linux), or some handle keeps it from being opened without sharing
 // (Windows).
-bool fileIsOpen(const std::string& path);
+[[nodiscard]] bool fileIsOpen(const std::string& path);
 
 }  // namespace test_port
 

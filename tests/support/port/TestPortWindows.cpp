@@ -18,11 +18,13 @@
 namespace test_port {
 namespace {
 
-std::string lastErrorText() { return std::to_string(::GetLastError()) + " (Win32 error)"; }
+[[nodiscard]] std::string lastErrorText() {
+  return std::to_string(::GetLastError()) + " (Win32 error)";
+}
 
 // The UTF-16 of the UTF-8 `text`, in which a surrogate may also stand on its
 // own (WTF-8), so that a test can spell any UTF-16 string.
-std::wstring widen(const std::string& text) {
+[[nodiscard]] std::wstring widen(const std::string& text) {
   std::wstring wide;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -88,7 +90,7 @@ void appendQuotedArgument(std::wstring& commandLine, const std::wstring& arg) {
 }
 
 // A handle the child inherits, on the file `path`; none for an empty path.
-HANDLE openInheritable(const std::string& path, bool forWriting) {
+[[nodiscard]] HANDLE openInheritable(const std::string& path, bool forWriting) {
   if (path.empty()) return nullptr;
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE file =
