@@ -72,9 +72,9 @@ found=$(python3 - "$unpacked" <<'PY'
 import importlib.util, os, sys
 unpacked = sys.argv[1]
 package = os.path.join(unpacked, "python", "productresourceidconvert")
-spec = importlib.util.spec_from_file_location("loader", os.path.join(package, "_library.py"))
-loader = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(loader)
+module_source = importlib.util.spec_from_file_location("loader", os.path.join(package, "_library.py"))
+loader = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(loader)
 windows = "Z:" + package.replace("/", "\\")
 for candidate in loader.candidates({"PATH": ""}, windows, "win32"):
     path = candidate[2:].replace("\\", "/") if candidate.startswith("Z:") else None

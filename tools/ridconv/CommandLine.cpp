@@ -36,7 +36,7 @@ constexpr const char* kVersionText = "ridconv (ProductResourceIDConvert) " RIDCO
 
 enum class OptionId { kHelp, kVersion, kSettings, kTrace, kTraceFile };
 
-struct OptionSpec {
+struct OptionDefinition {
   OptionId id;
   std::string_view name;       // "--settings"
   std::string_view shortName;  // "-h"; empty for none
@@ -45,7 +45,7 @@ struct OptionSpec {
 };
 
 // ridconv's options, in the order --help lists them, which is OptionId's.
-constexpr std::array<OptionSpec, 5> kOptions = {{
+constexpr std::array<OptionDefinition, 5> kOptions = {{
     {OptionId::kHelp, "--help", "-h", "", "Print this help message and exit"},
     {OptionId::kVersion, "--version", "", "", "Print the version and exit"},
     {OptionId::kSettings, "--settings", "", "FILE", "XML settings file read before converting"},
@@ -65,11 +65,14 @@ constexpr std::array<OptionSpec, 5> kOptions = {{
 }
 static_assert(listedInOrder(), "kOptions[indexOf(id)] is the option `id`");
 
-[[nodiscard]] const OptionSpec& optionSpec(OptionId id) { return kOptions[indexOf(id)]; }
+[[nodiscard]] const OptionDefinition& optionDefinition(OptionId id) {
+  return kOptions[indexOf(id)];
+}
 
-[[nodiscard]] const OptionSpec* findOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
+[[nodiscard]] const OptionDefinition* findOption(std::string_view name) {
+  for (const OptionDefinition& definition : kOptions) {
+    if (name == definition.name || (!definition.shortName.empty() && name == definition.shortName))
+      return &definition;
   }
   return nullptr;
 }
@@ -133,10 +136,10 @@ void appendExample(std::string& text, const std::string& commandLine, std::strin
   return footer;
 }
 
-[[nodiscard]] std::string namesOf(const OptionSpec& spec) {
-  std::string names(spec.shortName);
+[[nodiscard]] std::string namesOf(const OptionDefinition& definition) {
+  std::string names(definition.shortName);
   if (!names.empty()) names += ',';
-  names += spec.name;
+  names += definition.name;
   return names;
 }
 
@@ -146,21 +149,22 @@ void appendExample(std::string& text, const std::string& commandLine, std::strin
 [[nodiscard]] std::string helpText(const Command* command) {
   CLI::App app("Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.",
                "ridconv");
-  const OptionSpec& help = optionSpec(OptionId::kHelp);
+  const OptionDefinition& help = optionDefinition(OptionId::kHelp);
   app.set_help_flag(namesOf(help), std::string(help.help));
-  const OptionSpec& version = optionSpec(OptionId::kVersion);
+  const OptionDefinition& version = optionDefinition(OptionId::kVersion);
   app.set_version_flag(namesOf(version), kVersionText, std::string(version.help));
   app.footer(mainFooter());
   app.require_subcommand(1);
   app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
 
   CLI::Option* trace = nullptr;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.valueName.empty()) continue;
-    CLI::Option* option = app.add_option(namesOf(spec), CLI::callback_t{}, std::string(spec.help))
-                              ->type_name(std::string(spec.valueName));
-    if (spec.id == OptionId::kTrace) trace = option;
-    if (spec.id == OptionId::kTraceFile) option->needs(trace);
+  for (const OptionDefinition& definition : kOptions) {
+    if (definition.valueName.empty()) continue;
+    CLI::Option* option =
+        app.add_option(namesOf(definition), CLI::callback_t{}, std::string(definition.help))
+            ->type_name(std::string(definition.valueName));
+    if (definition.id == OptionId::kTrace) trace = option;
+    if (definition.id == OptionId::kTraceFile) option->needs(trace);
   }
 
   for (const Command& each : kCommands) {
@@ -251,23 +255,25 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, O
         name = name.substr(0, equals);
         attached = argument.substr(equals + 1);
       }
-      const OptionSpec* spec = findOption(name);
-      if (spec == nullptr) return reportUsageError("unknown option " + quoted_text::quoted(name));
-      const std::string specName(spec->name);
-      if (spec->valueName.empty()) {
-        if (attached) return reportUsageError(specName + " takes no value");
-        std::cout << (spec->id == OptionId::kHelp ? helpText(command)
-                                                  : std::string(kVersionText) + "\n");
+      const OptionDefinition* definition = findOption(name);
+      if (definition == nullptr)
+        return reportUsageError("unknown option " + quoted_text::quoted(name));
+      const std::string optionName(definition->name);
+      if (definition->valueName.empty()) {
+        if (attached) return reportUsageError(optionName + " takes no value");
+        std::cout << (definition->id == OptionId::kHelp ? helpText(command)
+                                                        : std::string(kVersionText) + "\n");
         return kExitSuccess;
       }
-      bool& seen = given[indexOf(spec->id)];
-      if (seen) return reportUsageError(specName + " given more than once");
+      bool& seen = given[indexOf(definition->id)];
+      if (seen) return reportUsageError(optionName + " given more than once");
       seen = true;
       if (!attached && i + 1 == arguments.size()) {
-        return reportUsageError(specName + " needs a " + std::string(spec->valueName));
+        return reportUsageError(optionName + " needs a " + std::string(definition->valueName));
       }
       const std::string& value = attached ? *attached : arguments[++i];
-      if (const auto error = setOption(spec->id, value, options)) return reportUsageError(*error);
+      if (const auto error = setOption(definition->id, value, options))
+        return reportUsageError(*error);
       continue;
     }
 
