@@ -21,7 +21,7 @@
 //     byte written past the size;
 //   - a batch with the true count gives each DN's ID and status as its
 //     single form does, first_failed the first failure; a count that lies
-//     is PRIDC_E_ARGUMENT, with nothing written;
+//     is PRIDC_E_ARGUMENT, with nothing written, not even first_failed;
 //   - the DNs of device IDs, joined, are the single forms' DNs joined.
 
 #include <algorithm>
@@ -151,6 +151,7 @@ void checkBatch(std::string_view text, char delimiter, int countLie) {
     require(status == PRIDC_E_ARGUMENT, "a count that lies is refused");
     require(std::count(ids.begin(), ids.end(), kUntouched) == static_cast<long>(ids.size()),
             "a refused batch writes no ID");
+    require(firstFailed == kUntouched, "nor first_failed");
     return;
   }
   std::size_t expectedFirst = count;

@@ -24,7 +24,8 @@
  *   the surface: no exception, no C++ type, no memory that the caller must
  *   free.
  * - Text in is a pointer and a length, so a DN may hold any byte, NUL
- *   included. A NULL pointer with length 0 is the empty text.
+ *   included. A NULL pointer with length 0 is the empty text; a NULL
+ *   pointer with any other length is PRIDC_E_ARGUMENT.
  * - Text out goes into a buffer the caller owns, as snprintf writes it: on
  *   PRIDC_OK the buffer holds the text and a NUL, and *length (when length
  *   is not NULL) its length without the NUL. When the text and its NUL do
@@ -36,7 +37,11 @@
  *   string (length 0) or a device ID of 0, as the C++ class leaves them, and
  *   the converter's trace records say why. The other failures leave the
  *   outputs the same way (but for PRIDC_E_BUFFER, above, and a batch refused
- *   with PRIDC_E_ARGUMENT, which writes nothing).
+ *   with PRIDC_E_ARGUMENT or PRIDC_E_OVERFLOW, which reads and writes
+ *   nothing).
+ * - No length or count is ever computed so that it wraps: a result whose
+ *   size size_t cannot hold is PRIDC_E_OVERFLOW. Where size_t has 32 bits
+ *   that is a real limit; the batch forms say which counts they take.
  * - Device IDs are unsigned 32-bit numbers. A DN gives the number after the
  *   first '=' of its first non-empty component, which may be written signed
  *   ("NE=-1" gives 4294967295); a device ID's DN writes the number as a
@@ -97,6 +102,9 @@ extern "C" {
 #define PRIDC_E_SETTINGS (-5)
 /* Anything else that went wrong inside the library. */
 #define PRIDC_E_INTERNAL (-6)
+/* A length or count too large for size_t to hold, which would wrap (since
+   1.2). */
+#define PRIDC_E_OVERFLOW (-10)
 
 /* The longest DN that a device ID gives ("NE=-2147483648"), without its NUL:
    a buffer of PRIDC_DEVID_DN_MAX + 1 bytes always holds one. */
@@ -150,8 +158,13 @@ PRIDC_C_API int PRIDC_CALL pridc_local_nm(char* buffer, size_t size, size_t* len
    out. No DN of a device ID holds anything but letters, '=', '-' and digits,
    so '\n' or '\0' makes a safe delimiter. A buffer of
    count * (PRIDC_DEVID_DN_MAX + 1) bytes, and 1 for count 0, always holds
-   the result. Never PRIDC_E_CONVERSION.
+   the result; that product does not wrap for any count up to
+   PRIDC_DEVIDS_COUNT_MAX, and a larger count is PRIDC_E_OVERFLOW, refused
+   before anything is read or written (split such a batch). Never
+   PRIDC_E_CONVERSION.
    REQUIRES: device_ids is not NULL when count > 0. */
+/* The largest count of pridc_devids_to_fdns and _resdns (since 1.2). */
+#define PRIDC_DEVIDS_COUNT_MAX (SIZE_MAX / (PRIDC_DEVID_DN_MAX + 1))
 PRIDC_C_API int PRIDC_CALL pridc_devids_to_fdns(const uint32_t* device_ids, size_t count,
                                                 char delimiter, char* buffer, size_t size,
                                                 size_t* length);
@@ -166,10 +179,13 @@ PRIDC_C_API int PRIDC_CALL pridc_devids_to_resdns(const uint32_t* device_ids, si
    statuses[i], when statuses is not NULL, PRIDC_OK or PRIDC_E_CONVERSION.
    Returns PRIDC_OK when every DN converted, PRIDC_E_CONVERSION when any
    failed; *first_failed (when not NULL) is then the index of the first that
-   failed, and `count` when none did. Returns PRIDC_E_ARGUMENT, converting
-   nothing, when the text holds another number of DNs than `count`. When the
-   call fails as a whole (PRIDC_E_MEMORY, PRIDC_E_INTERNAL), every ID is 0,
-   every status that status, and *first_failed 0.
+   failed, and `count` when none did. Returns PRIDC_E_ARGUMENT when the
+   text holds another number of DNs than `count`, and PRIDC_E_OVERFLOW when
+   `count` is above PRIDC_DNS_COUNT_MAX (no array of that many IDs has a
+   size that size_t holds): then it converts nothing and writes nothing, not
+   even *first_failed. When the call fails as a whole (PRIDC_E_MEMORY,
+   PRIDC_E_INTERNAL), every ID is 0, every status that status, and
+   *first_failed 0.
    A DN that holds the delimiter byte cannot be passed this way: choose a
    byte that no DN of the batch holds, or convert such a DN alone.
    REQUIRES: device_ids is not NULL when count > 0. */
@@ -180,6 +196,9 @@ PRIDC_C_API int PRIDC_CALL pridc_resdns_to_devids(const char* dns, size_t dns_le
                                                   char delimiter, uint32_t* device_ids,
                                                   int* statuses, size_t count,
                                                   size_t* first_failed);
+/* The largest count of pridc_fdns_to_devids and _resdns_to_devids (since
+   1.2). */
+#define PRIDC_DNS_COUNT_MAX (SIZE_MAX / sizeof(uint32_t))
 
 /* --- The default services ----------------------------------------------------- */
 
@@ -191,6 +210,14 @@ PRIDC_C_API int PRIDC_CALL pridc_resdns_to_devids(const char* dns, size_t dns_le
    with its NUL (the empty string on success). */
 PRIDC_C_API int PRIDC_CALL pridc_load_settings(const char* path, char* message,
                                                size_t message_size);
+
+/* As pridc_load_settings, and *message_length (when message_length is not
+   NULL) receives the whole reason's length without its NUL, 0 on success:
+   when it is message_size or more the reason was cut, and a second call
+   with message_length + 1 bytes gets all of it (the file is read again, so
+   the second reason may differ; ask until it fits). Since 1.2. */
+PRIDC_C_API int PRIDC_CALL pridc_load_settings_ex(const char* path, char* message,
+                                                  size_t message_size, size_t* message_length);
 
 /* The trace threshold: records of `level` and above are written, 0 writes
    none (the initial state). Levels are 1 debug, 2 info, 3 notice, 4 warning,
@@ -206,6 +233,11 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_stderr(void);
    destination; `message` as for pridc_load_settings. */
 PRIDC_C_API int PRIDC_CALL pridc_trace_to_file(const char* path, char* message,
                                                size_t message_size);
+
+/* As pridc_trace_to_file, with the reason's whole length as for
+   pridc_load_settings_ex. Since 1.2. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_to_file_ex(const char* path, char* message,
+                                                  size_t message_size, size_t* message_length);
 
 /* Receives each trace record, one line as a trace file would hold it but
    without its line end ("2026-12-23T10:00:00.000000Z L5 M1 T4242 ..."),

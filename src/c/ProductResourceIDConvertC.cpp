@@ -203,10 +203,11 @@ using DeviceIdDn = char[32];
 // batches of both directions write it the same way.
 [[nodiscard]] int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
                               const TextOut& out) {
-  if (!out.valid() || (deviceIds == nullptr && count > 0)) {
-    out.clear();
-    return PRIDC_E_ARGUMENT;
-  }
+  // Refused before anything is read or written. Up to the bound every DN
+  // and its delimiter fit in PRIDC_DEVID_DN_MAX + 1 bytes, so the length
+  // counted below never wraps.
+  if (!out.valid() || (deviceIds == nullptr && count > 0)) return PRIDC_E_ARGUMENT;
+  if (count > PRIDC_DEVIDS_COUNT_MAX) return PRIDC_E_OVERFLOW;
   // The class is not called, but a batch is a first use like any other: it
   // creates the converter, which reads its settings.
   const int status = withConverter([&](ProductResourceIDConvert&) {
@@ -240,13 +241,17 @@ using DeviceIdDn = char[32];
 [[nodiscard]] int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength,
                               char delimiter, std::uint32_t* deviceIds, int* statuses,
                               std::size_t count, std::size_t* firstFailed) {
-  if (firstFailed != nullptr) *firstFailed = count;
+  // Refused before anything is read or written: no array of more IDs than
+  // the bound has a size that size_t holds.
   if (!isText(dns, dnsLength) || (deviceIds == nullptr && count > 0)) return PRIDC_E_ARGUMENT;
+  if (count > PRIDC_DNS_COUNT_MAX) return PRIDC_E_OVERFLOW;
   const std::string_view text = textOf(dns, dnsLength);
   const std::size_t delimiters =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter));
-  const std::size_t given = count == 0 && text.empty() ? 0 : delimiters + 1;
-  if (given != count) return PRIDC_E_ARGUMENT;
+  // Counted as delimiters: count - 1 of them, or for count 0 no text at all.
+  const bool agrees = count == 0 ? text.empty() : delimiters == count - 1;
+  if (!agrees) return PRIDC_E_ARGUMENT;
+  if (firstFailed != nullptr) *firstFailed = count;
   std::fill(deviceIds, deviceIds + count, 0u);
   if (statuses != nullptr) std::fill(statuses, statuses + count, PRIDC_E_CONVERSION);
 
@@ -278,14 +283,18 @@ using DeviceIdDn = char[32];
   return status;
 }
 
+// `messageLength`, when not null, receives the whole message's length, so
+// that a caller whose message was cut can ask again with room for it.
 [[nodiscard]] int configured(bool (*configure)(const std::string&, std::string&), const char* path,
-                             char* message, std::size_t messageSize) {
+                             char* message, std::size_t messageSize, std::size_t* messageLength) {
   writeMessage({}, message, messageSize);
+  if (messageLength != nullptr) *messageLength = 0;
   if (path == nullptr) return PRIDC_E_ARGUMENT;
   return guarded([&] {
     std::string error;
     if (configure(path, error)) return PRIDC_OK;
     writeMessage(error, message, messageSize);
+    if (messageLength != nullptr) *messageLength = error.size();
     return PRIDC_E_SETTINGS;
   });
 }
@@ -312,6 +321,8 @@ const char* PRIDC_CALL pridc_strerror(int status) {
       return "a settings or trace file cannot be used";
     case PRIDC_E_INTERNAL:
       return "internal error";
+    case PRIDC_E_OVERFLOW:
+      return "a length or count is too large to be represented";
     default:
       return "unknown status";
   }
@@ -377,7 +388,13 @@ int PRIDC_CALL pridc_resdns_to_devids(const char* dns, size_t dns_length, char d
 }
 
 int PRIDC_CALL pridc_load_settings(const char* path, char* message, size_t message_size) {
-  return configured(vORNSetting::default_settings::loadFile, path, message, message_size);
+  return configured(vORNSetting::default_settings::loadFile, path, message, message_size, nullptr);
+}
+
+int PRIDC_CALL pridc_load_settings_ex(const char* path, char* message, size_t message_size,
+                                      size_t* message_length) {
+  return configured(vORNSetting::default_settings::loadFile, path, message, message_size,
+                    message_length);
 }
 
 int PRIDC_CALL pridc_trace_level(int level) {
@@ -396,7 +413,13 @@ int PRIDC_CALL pridc_trace_to_stderr(void) {
 }
 
 int PRIDC_CALL pridc_trace_to_file(const char* path, char* message, size_t message_size) {
-  return configured(vORNcommon::default_trace::writeToFile, path, message, message_size);
+  return configured(vORNcommon::default_trace::writeToFile, path, message, message_size, nullptr);
+}
+
+int PRIDC_CALL pridc_trace_to_file_ex(const char* path, char* message, size_t message_size,
+                                      size_t* message_length) {
+  return configured(vORNcommon::default_trace::writeToFile, path, message, message_size,
+                    message_length);
 }
 
 int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* context) {

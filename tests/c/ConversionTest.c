@@ -23,7 +23,7 @@
 static void library(void) {
   static const int statuses[] = {PRIDC_OK,         PRIDC_E_CONVERSION, PRIDC_E_BUFFER,
                                  PRIDC_E_ARGUMENT, PRIDC_E_MEMORY,     PRIDC_E_SETTINGS,
-                                 PRIDC_E_INTERNAL};
+                                 PRIDC_E_INTERNAL, PRIDC_E_OVERFLOW};
   static const int unknown[] = {1, -7, INT_MIN, INT_MAX};
   const char* const unknown_text = pridc_strerror(unknown[0]);
   size_t i;
@@ -133,10 +133,12 @@ static void check_text_out(const struct text_call* call, const char* expected,
   CHECK_BYTES(buffer, expected_length, expected, expected_length);
   CHECK_EQ(buffer[expected_length], '\0');
 
-  /* A size with no buffer is refused, with the length of the empty text. */
+  /* A size with no buffer is refused, with the length of the empty text;
+     a batch refused writes nothing, not even the length. */
   length = 999;
   CHECK_STATUS(call->call(call, NULL, 8, &length), PRIDC_E_ARGUMENT);
-  CHECK_EQ(length, 0);
+  CHECK_EQ(length,
+           call->call == call_devids_to_fdns || call->call == call_devids_to_resdns ? 999 : 0);
   check_case(NULL);
 }
 
@@ -194,6 +196,7 @@ static void dn_to_devid(void) {
       {"empty", "NE=42", 0, PRIDC_E_CONVERSION, 0},
       {"NULL and no length is the empty text", NULL, 0, PRIDC_E_CONVERSION, 0},
       {"NULL with a length", NULL, 5, PRIDC_E_ARGUMENT, 0},
+      {"NULL with a length of 1", NULL, 1, PRIDC_E_ARGUMENT, 0},
   };
   size_t i;
   for (i = 0; i < ARRAY_SIZE(cases); ++i) {
@@ -233,17 +236,17 @@ static void dn_to_dn(void) {
   }
 
   /* No text, though a length says there is: refused, the empty string out. */
-  {
+  for (i = 1; i <= 3; i += 2) {
     char buffer[16];
     size_t length = 999;
-    check_case("NULL with a length");
+    check_case(i == 1 ? "NULL with a length of 1" : "NULL with a length");
     memcpy(buffer, "stale", 6);
-    CHECK_STATUS(pridc_resdn_to_fdn(NULL, 3, buffer, sizeof buffer, &length), PRIDC_E_ARGUMENT);
+    CHECK_STATUS(pridc_resdn_to_fdn(NULL, i, buffer, sizeof buffer, &length), PRIDC_E_ARGUMENT);
     CHECK_TEXT(buffer, "");
     CHECK_EQ(length, 0);
     memcpy(buffer, "stale", 6);
     length = 999;
-    CHECK_STATUS(pridc_fdn_to_resdn(NULL, 3, buffer, sizeof buffer, &length), PRIDC_E_ARGUMENT);
+    CHECK_STATUS(pridc_fdn_to_resdn(NULL, i, buffer, sizeof buffer, &length), PRIDC_E_ARGUMENT);
     CHECK_TEXT(buffer, "");
     CHECK_EQ(length, 0);
   }
@@ -292,13 +295,46 @@ static void devids_to_dns(void) {
       PRIDC_OK);
   CHECK_TEXT(buffer, "NE=-2147483648,NE=-2147483648,NE=-2147483648");
 
-  check_case("no array for a count");
-  CHECK_STATUS(pridc_devids_to_fdns(NULL, 2, '\n', buffer, sizeof buffer, &length),
-               PRIDC_E_ARGUMENT);
-  CHECK_TEXT(buffer, "");
-  CHECK_EQ(length, 0);
-  CHECK_STATUS(pridc_devids_to_resdns(NULL, 2, '\n', buffer, sizeof buffer, NULL),
-               PRIDC_E_ARGUMENT);
+  /* A refused batch reads and writes nothing: the buffer and the length
+     keep what they held. A count past the bound is refused before the IDs
+     are read, so no array of that size is needed to show it. */
+  {
+    static const struct {
+      const char* name;
+      const uint32_t* ids;
+      size_t count;
+      int has_buffer;
+      int status;
+    } refused[] = {
+        {"no array for a count", NULL, 2, 1, PRIDC_E_ARGUMENT},
+        {"a size but no buffer", ids, ARRAY_SIZE(ids), 0, PRIDC_E_ARGUMENT},
+        {"a count past the bound", longest, PRIDC_DEVIDS_COUNT_MAX + 1, 1, PRIDC_E_OVERFLOW},
+        {"the largest count", longest, SIZE_MAX, 1, PRIDC_E_OVERFLOW},
+    };
+    size_t i;
+    for (i = 0; i < ARRAY_SIZE(refused); ++i) {
+      char* const out = refused[i].has_buffer ? buffer : NULL;
+      check_case(refused[i].name);
+      memcpy(buffer, "stale", 6);
+      length = 999;
+      CHECK_STATUS(
+          pridc_devids_to_fdns(refused[i].ids, refused[i].count, '\n', out, sizeof buffer, &length),
+          refused[i].status);
+      CHECK_TEXT(buffer, "stale");
+      CHECK_EQ(length, 999);
+      CHECK_STATUS(pridc_devids_to_resdns(refused[i].ids, refused[i].count, '\n', out,
+                                          sizeof buffer, &length),
+                   refused[i].status);
+      CHECK_TEXT(buffer, "stale");
+      CHECK_EQ(length, 999);
+    }
+  }
+
+  /* The header's bound is the largest count for which the caller's product
+     count * (PRIDC_DEVID_DN_MAX + 1) does not wrap. */
+  check_case("the bound");
+  CHECK_EQ(PRIDC_DEVIDS_COUNT_MAX <= SIZE_MAX / (PRIDC_DEVID_DN_MAX + 1), 1);
+  CHECK_EQ(PRIDC_DEVIDS_COUNT_MAX + 1 > SIZE_MAX / (PRIDC_DEVID_DN_MAX + 1), 1);
 }
 
 typedef int (*dns_to_devids_function)(const char*, size_t, char, uint32_t*, int*, size_t, size_t*);
@@ -325,11 +361,17 @@ static void dns_to_devids(void) {
       {"one empty DN", TEXT(""), '\n', 1, PRIDC_E_CONVERSION, 0},
       {"no DN", TEXT(""), '\n', 0, PRIDC_OK, 0},
       {"no DN and no text", NULL, 0, '\n', 0, PRIDC_OK, 0},
-      /* A count that disagrees with the text converts nothing. */
-      {"more DNs than the count", TEXT("NE=1\nNE=2\nNE=3"), '\n', 2, PRIDC_E_ARGUMENT, 2},
-      {"fewer DNs than the count", TEXT("NE=1\nNE=2"), '\n', 3, PRIDC_E_ARGUMENT, 3},
-      {"text but a count of 0", TEXT("NE=1"), '\n', 0, PRIDC_E_ARGUMENT, 0},
-      {"no text but a length", NULL, 4, '\n', 1, PRIDC_E_ARGUMENT, 1},
+      /* A count that disagrees with the text, or that no array of IDs
+         could hold, converts nothing and writes nothing, not even
+         first_failed (999 is what it held). */
+      {"more DNs than the count", TEXT("NE=1\nNE=2\nNE=3"), '\n', 2, PRIDC_E_ARGUMENT, 999},
+      {"fewer DNs than the count", TEXT("NE=1\nNE=2"), '\n', 3, PRIDC_E_ARGUMENT, 999},
+      {"text but a count of 0", TEXT("NE=1"), '\n', 0, PRIDC_E_ARGUMENT, 999},
+      {"no text but a length", NULL, 4, '\n', 1, PRIDC_E_ARGUMENT, 999},
+      {"no text but a length of 1", NULL, 1, '\n', 1, PRIDC_E_ARGUMENT, 999},
+      {"a count past the bound", TEXT("NE=1"), '\n', PRIDC_DNS_COUNT_MAX + 1, PRIDC_E_OVERFLOW,
+       999},
+      {"the largest count", TEXT("NE=1\nNE=2"), '\n', SIZE_MAX, PRIDC_E_OVERFLOW, 999},
   };
   static const struct {
     const char* name;
@@ -349,7 +391,8 @@ static void dns_to_devids(void) {
       uint32_t ids_alone[MAX_BATCH];
       size_t first_failed = 999;
       const char* dn = cases[i].dns;
-      const int converts = cases[i].status != PRIDC_E_ARGUMENT;
+      const int converts =
+          cases[i].status != PRIDC_E_ARGUMENT && cases[i].status != PRIDC_E_OVERFLOW;
       check_case(cases[i].name);
       for (k = 0; k < MAX_BATCH; ++k) {
         ids[k] = ids_alone[k] = 0xDEADBEEFu;

@@ -45,6 +45,7 @@ static void settings(void) {
   char message[512];
   char cut[10];
   char value[16];
+  size_t needed;
 
   CHECK(write_file(kMalformed, "<vorn>\n<eam><dn_separator>;</eam>\n</vorn>\n"));
   CHECK(write_file("c_settings.xml",
@@ -75,11 +76,27 @@ static void settings(void) {
   CHECK_STATUS(pridc_load_settings(kMalformed, cut, 1), PRIDC_E_SETTINGS);
   CHECK_TEXT(cut, "");
   CHECK_STATUS(pridc_load_settings(kMalformed, NULL, 0), PRIDC_E_SETTINGS);
+  /* The whole reason's length, for a second call with room for it. */
+  check_case("the length of a reason cut");
+  needed = 999;
+  CHECK_STATUS(pridc_load_settings_ex(kMalformed, cut, sizeof cut, &needed), PRIDC_E_SETTINGS);
+  CHECK_EQ(needed, strlen(message));
+  CHECK_BYTES(cut, strlen(cut), message, sizeof cut - 1);
+  needed = 999;
+  CHECK_STATUS(pridc_load_settings_ex(kMalformed, NULL, 0, &needed), PRIDC_E_SETTINGS);
+  CHECK_EQ(needed, strlen(message));
+  needed = 999;
+  CHECK_STATUS(pridc_load_settings_ex(NULL, NULL, 0, &needed), PRIDC_E_ARGUMENT);
+  CHECK_EQ(needed, 0);
 
   check_case("a good file");
   strcpy(message, "stale");
-  CHECK_STATUS(pridc_load_settings("c_settings.xml", message, sizeof message), PRIDC_OK);
+  needed = 999;
+  CHECK_STATUS(pridc_load_settings_ex("c_settings.xml", message, sizeof message, &needed),
+               PRIDC_OK);
   CHECK_TEXT(message, "");
+  CHECK_EQ(needed, 0);
+  CHECK_STATUS(pridc_load_settings("c_settings.xml", message, sizeof message), PRIDC_OK);
   /* A refused file keeps what was loaded before. */
   CHECK_STATUS(pridc_load_settings(kMalformed, NULL, 0), PRIDC_E_SETTINGS);
 
@@ -177,6 +194,8 @@ static void trace(void) {
   struct worker workers[MAX_THREADS];
   void* args[MAX_THREADS];
   char message[512];
+  char cut[10];
+  size_t needed;
   char file[4096];
   long records_a_failure;
   long before;
@@ -225,6 +244,11 @@ static void trace(void) {
   CHECK_STATUS(pridc_trace_to_file("c_no_such_folder/trace.log", message, sizeof message),
                PRIDC_E_SETTINGS);
   CHECK(contains(message, "c_no_such_folder"));
+  needed = 999;
+  CHECK_STATUS(pridc_trace_to_file_ex("c_no_such_folder/trace.log", cut, sizeof cut, &needed),
+               PRIDC_E_SETTINGS);
+  CHECK_EQ(needed, strlen(message));
+  CHECK_BYTES(cut, strlen(cut), message, sizeof cut - 1);
   capture.tag = "x-kept";
   fail_conversion("x-kept");
   CHECK_EQ(capture.with_tag, records_a_failure);
