@@ -26,7 +26,7 @@ from typing import (
 )
 
 from . import _convert, _library, _native
-from ._convert import Text, check_device_id, encode
+from ._convert import Text, check_device_id, encode, raise_pending
 from ._errors import ConversionError, raise_status
 
 T = TypeVar("T")
@@ -85,10 +85,27 @@ def _collect(parts: Iterator[List[T]]) -> List[T]:
     return [] if result is None else result
 
 
-def _check_chunk_size(chunk_size: int) -> int:
+def _check_chunk_size(chunk_size: int, largest: int) -> int:
+    """`chunk_size`, a positive int of at most `largest`, the largest count
+    of the library's batch function: up to it no size of a chunk wraps."""
     if isinstance(chunk_size, bool) or not isinstance(chunk_size, int) or chunk_size < 1:
         raise ValueError(f"chunk_size must be a positive int, not {chunk_size!r}")
+    if chunk_size > largest:
+        raise OverflowError(f"chunk_size {chunk_size} is above the library's largest, {largest}")
     return chunk_size
+
+
+# A single str or bytes is iterable, but as characters or small ints, which
+# a batch would take for DNs or device IDs one by one, without a word.
+_NOT_A_BATCH = (str, bytes, bytearray, memoryview)
+
+
+def _check_batch(values: Iterable[T], of: str) -> Iterable[T]:
+    if isinstance(values, _NOT_A_BATCH):
+        raise TypeError(
+            f"a batch of {of} is a list or other iterable of them, not a {type(values).__name__}"
+        )
+    return values
 
 
 # --- Device IDs to DNs -------------------------------------------------------
@@ -142,6 +159,7 @@ def _iter_devids(
         length = ctypes.c_size_t()
         address = ids.buffer_info()[0]
         status = function(address, count, _LINE_END, buffer, size, ctypes.byref(length))
+        raise_pending()
         if status:
             raise_status(status)
         # No DN of a device ID holds a line end.
@@ -154,14 +172,17 @@ def devids_to_fdns(device_ids: Iterable[int]) -> List[str]:
     the same order; each as ``devid_to_fdn`` gives it.
 
     Raises TypeError or OverflowError, naming the item, for a value that is
-    no device ID; nothing is returned then.
+    no device ID; nothing is returned then. A str or bytes is no batch
+    (TypeError).
     """
-    return _collect(_iter_devids(_lib.pridc_devids_to_fdns, device_ids, CHUNK_SIZE))
+    ids = _check_batch(device_ids, "device IDs")
+    return _collect(_iter_devids(_lib.pridc_devids_to_fdns, ids, CHUNK_SIZE))
 
 
 def devids_to_resdns(device_ids: Iterable[int]) -> List[str]:
     """The resource DNs of `device_ids`; as ``devids_to_fdns``."""
-    return _collect(_iter_devids(_lib.pridc_devids_to_resdns, device_ids, CHUNK_SIZE))
+    ids = _check_batch(device_ids, "device IDs")
+    return _collect(_iter_devids(_lib.pridc_devids_to_resdns, ids, CHUNK_SIZE))
 
 
 def iter_devids_to_fdns(
@@ -170,8 +191,11 @@ def iter_devids_to_fdns(
     """The FDNs of `device_ids` one by one, converted `chunk_size` at a time:
     a generator of any length is converted in bounded memory. A value that
     is no device ID raises when its chunk is reached, before any DN of that
-    chunk is given."""
-    parts = _iter_devids(_lib.pridc_devids_to_fdns, device_ids, _check_chunk_size(chunk_size))
+    chunk is given. A `chunk_size` above the library's largest count raises
+    OverflowError."""
+    ids = _check_batch(device_ids, "device IDs")
+    size = _check_chunk_size(chunk_size, _library.DEVIDS_COUNT_MAX)
+    parts = _iter_devids(_lib.pridc_devids_to_fdns, ids, size)
     return itertools.chain.from_iterable(parts)
 
 
@@ -179,7 +203,9 @@ def iter_devids_to_resdns(
     device_ids: Iterable[int], *, chunk_size: int = CHUNK_SIZE
 ) -> Iterator[str]:
     """The resource DNs of `device_ids` one by one; as ``iter_devids_to_fdns``."""
-    parts = _iter_devids(_lib.pridc_devids_to_resdns, device_ids, _check_chunk_size(chunk_size))
+    ids = _check_batch(device_ids, "device IDs")
+    size = _check_chunk_size(chunk_size, _library.DEVIDS_COUNT_MAX)
+    parts = _iter_devids(_lib.pridc_devids_to_resdns, ids, size)
     return itertools.chain.from_iterable(parts)
 
 
@@ -234,6 +260,7 @@ def _single(function: BatchFunction, dn: Text, index: int, default: Any) -> Any:
     data = encode(dn, index)
     result = ctypes.c_uint32()
     status = function(data, len(data), ctypes.byref(result))
+    raise_pending()
     if status == _OK:
         return result.value
     if status == _E_CONVERSION and default is not _RAISE:
@@ -282,6 +309,7 @@ def _iter_dns(
             )
 
         status = convert(_line_joined(chunk, start), _LINE_END)
+        raise_pending()
         if status == _E_ARGUMENT:
             # The library counted more than count - 1 line ends: some DN holds one.
             joined = _joined_with_a_free_byte(_encode_each(chunk, start))
@@ -291,6 +319,7 @@ def _iter_dns(
                 start += count
                 continue
             status = convert(*joined)
+            raise_pending()
         if status == _OK:
             yield ids.tolist()
         elif status != _E_CONVERSION:
@@ -323,9 +352,10 @@ def fdns_to_devids(fdns: Iterable[Text], default: Any = _RAISE) -> List[Any]:
     item (its ``index`` and ``value``), or, when `default` is given, gives
     `default` (None, say) in its place. Either way every FDN of its chunk was
     converted, and each failure traced. A value that is not text raises
-    TypeError, naming the item.
+    TypeError, naming the item; so does a str or bytes given as the batch.
     """
-    parts = _iter_dns(_lib.pridc_fdns_to_devids, _lib.pridc_fdn_to_devid, fdns, default, CHUNK_SIZE)
+    batch, single = _lib.pridc_fdns_to_devids, _lib.pridc_fdn_to_devid
+    parts = _iter_dns(batch, single, _check_batch(fdns, "DNs"), default, CHUNK_SIZE)
     return _collect(parts)
 
 
@@ -338,7 +368,7 @@ def resdns_to_devids(resdns: Iterable[Text], default: T) -> List[Union[int, T]]:
 def resdns_to_devids(resdns: Iterable[Text], default: Any = _RAISE) -> List[Any]:
     """The device IDs of `resdns`; as ``fdns_to_devids``."""
     batch, single = _lib.pridc_resdns_to_devids, _lib.pridc_resdn_to_devid
-    return _collect(_iter_dns(batch, single, resdns, default, CHUNK_SIZE))
+    return _collect(_iter_dns(batch, single, _check_batch(resdns, "DNs"), default, CHUNK_SIZE))
 
 
 @overload
@@ -357,7 +387,8 @@ def iter_fdns_to_devids(
     for ``fdns_to_devids``: without `default`, every ID before the first
     failure is given, then ConversionError is raised."""
     batch, single = _lib.pridc_fdns_to_devids, _lib.pridc_fdn_to_devid
-    parts = _iter_dns(batch, single, fdns, default, _check_chunk_size(chunk_size))
+    size = _check_chunk_size(chunk_size, _library.DNS_COUNT_MAX)
+    parts = _iter_dns(batch, single, _check_batch(fdns, "DNs"), default, size)
     return itertools.chain.from_iterable(parts)
 
 
@@ -374,5 +405,6 @@ def iter_resdns_to_devids(
 ) -> Iterator[Any]:
     """The device IDs of `resdns` one by one; as ``iter_fdns_to_devids``."""
     batch, single = _lib.pridc_resdns_to_devids, _lib.pridc_resdn_to_devid
-    parts = _iter_dns(batch, single, resdns, default, _check_chunk_size(chunk_size))
+    size = _check_chunk_size(chunk_size, _library.DNS_COUNT_MAX)
+    parts = _iter_dns(batch, single, _check_batch(resdns, "DNs"), default, size)
     return itertools.chain.from_iterable(parts)

@@ -6,7 +6,7 @@ from __future__ import annotations
 import ctypes
 import operator
 import threading
-from typing import Callable, Optional, Union
+from typing import Callable, Dict, Optional, Union
 
 from . import _library, _native
 from ._errors import raise_status
@@ -21,6 +21,7 @@ DEVICE_ID_MAX = 0xFFFFFFFF
 
 _lib = _native.library
 _E_BUFFER = _library.E_BUFFER
+room_for = _library.room_for
 # A device ID's DN and its NUL always fit.
 _DEVID_DN_SIZE = _library.DEVID_DN_MAX + 1
 _DevIdDnBuffer = ctypes.c_char * _DEVID_DN_SIZE
@@ -94,6 +95,33 @@ def sink_running(thread: Optional[int]) -> None:
     _sink_thread = thread
 
 
+# --- Exceptions of callbacks ---------------------------------------------------
+#
+# An exception cannot pass from a ctypes callback through the library's C
+# frames: ctypes would print it and drop it, and a KeyboardInterrupt that
+# landed in a logging handler would be lost. So a callback the package hands
+# to the library (the trace sink) keeps the first exception it raises on
+# each thread here, and every call into the library raises it on its thread
+# once the library has returned, before it looks at the status. The dict is
+# empty unless a callback has raised, so a call pays one global load for it.
+
+_pending: Dict[int, BaseException] = {}
+
+
+def keep_exception(error: BaseException) -> None:
+    """Keeps `error`, raised by a callback on this thread, for the call into
+    the library that made the library call it; the first one counts."""
+    _pending.setdefault(threading.get_ident(), error)
+
+
+def raise_pending() -> None:
+    """Raises the exception a callback kept on this thread, if any."""
+    if _pending:
+        error = _pending.pop(threading.get_ident(), None)
+        if error is not None:
+            raise error
+
+
 # --- Text and device IDs -----------------------------------------------------
 
 
@@ -164,6 +192,8 @@ def _devid_to_dn(function: Callable[..., int], value: int) -> str:
         value = check_device_id(value)
     buffer = _DevIdDnBuffer()
     status = function(_c_uint32(value), buffer, _DEVID_DN_SIZE_ARGUMENT, None)
+    if _pending:
+        raise_pending()
     if status:
         raise_status(status, value)
     return buffer.value.decode("ascii")
@@ -191,6 +221,8 @@ def _dn_to_devid(function: Callable[..., int], dn: Text) -> int:
     data = dn.encode("utf-8", "surrogateescape") if type(dn) is str else encode(dn)
     result = _c_uint32()
     status = function(data, _c_size_t(len(data)), _byref(result))
+    if _pending:
+        raise_pending()
     if status:
         raise_status(status, dn)
     return result.value
@@ -222,10 +254,12 @@ def text_out(
     buffer = _create_string_buffer(size)
     length = _c_size_t()
     status = function(*arguments, buffer, size, _byref(length))
+    raise_pending()
     if status == _E_BUFFER:
-        size = length.value + 1
+        size = room_for(length.value)
         buffer = _create_string_buffer(size)
         status = function(*arguments, buffer, size, _byref(length))
+        raise_pending()
     if status:
         raise_status(status, value)
     return decode(_string_at(buffer, length.value))
@@ -239,10 +273,13 @@ def _dn_to_dn(function: Callable[..., int], dn: Text) -> str:
     buffer = _create_string_buffer(size)
     length = _c_size_t()
     status = function(data, _c_size_t(size - 1), buffer, _c_size_t(size), _byref(length))
+    if _pending:
+        raise_pending()
     if status == _E_BUFFER:  # a product rule that lengthens the DN
-        size = length.value + 1
+        size = room_for(length.value)
         buffer = _create_string_buffer(size)
         status = function(data, _c_size_t(len(data)), buffer, _c_size_t(size), _byref(length))
+        raise_pending()
     if status:
         raise_status(status, dn)
     return decode(_string_at(buffer, length.value))

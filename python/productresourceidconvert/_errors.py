@@ -41,6 +41,8 @@ def raise_status(status: int, value: object = None, index: Optional[int] = None)
         raise ConversionError(value, index)
     if status == _library.E_MEMORY:
         raise MemoryError(strerror(status))
+    if status == _library.E_OVERFLOW:
+        raise OverflowError(f"libProductResourceIDConvertC: {strerror(status)}")
     # An argument the package got wrong, a buffer it sized wrong, or a fault
     # inside the library: none is the caller's to handle.
     raise RuntimeError(f"libProductResourceIDConvertC: {strerror(status)} (status {status})")

@@ -133,9 +133,26 @@ E_ARGUMENT = -3
 E_MEMORY = -4
 E_SETTINGS = -5
 E_INTERNAL = -6
+E_OVERFLOW = -10
 
 # The longest DN of a device ID, without its NUL.
 DEVID_DN_MAX = 14
+
+# The largest size_t: 2**32 - 1 where it has 32 bits. ctypes wraps a larger
+# int given as a size_t without a word, so every length and count handed to
+# the library is checked against it first.
+SIZE_MAX = 2 ** (8 * ctypes.sizeof(ctypes.c_size_t)) - 1
+# The largest counts of the batch forms, as the C header has them.
+DEVIDS_COUNT_MAX = SIZE_MAX // (DEVID_DN_MAX + 1)
+DNS_COUNT_MAX = SIZE_MAX // 4
+
+
+def room_for(length: int) -> int:
+    """The bytes that a text of `length` bytes and its NUL need; OverflowError
+    when size_t cannot hold that many."""
+    if length >= SIZE_MAX:
+        raise OverflowError(f"a text of {length} bytes and its NUL do not fit in a size_t")
+    return length + 1
 
 # void (*)(void* context, const char* record, size_t length); the record has
 # no NUL after it, so it is taken as a pointer, not as a C string.
@@ -167,9 +184,11 @@ def declare(library: ctypes.CDLL) -> None:
         "pridc_fdns_to_devids": (c_int, dns_to_ids),
         "pridc_resdns_to_devids": (c_int, dns_to_ids),
         "pridc_load_settings": (c_int, [c_char_p, c_char_p, c_size_t]),
+        "pridc_load_settings_ex": (c_int, [c_char_p, c_char_p, c_size_t, p_size_t]),
         "pridc_trace_level": (c_int, [c_int]),
         "pridc_trace_to_stderr": (c_int, []),
         "pridc_trace_to_file": (c_int, [c_char_p, c_char_p, c_size_t]),
+        "pridc_trace_to_file_ex": (c_int, [c_char_p, c_char_p, c_size_t, p_size_t]),
         "pridc_trace_to_sink": (c_int, [TRACE_SINK, c_void_p]),
     }
     for name, (restype, argtypes) in signatures.items():

@@ -12,7 +12,8 @@ from ._errors import SettingsError, raise_status
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 _lib = _native.library
-# Room for the library's message; a longer one is cut.
+# Room for most of the library's messages; a longer one is asked for again
+# with the room it needs.
 _MESSAGE_SIZE = 1024
 
 
@@ -26,13 +27,23 @@ def path_bytes(path: PathLike) -> bytes:
 
 
 def configure(function: Callable[..., int], path: PathLike) -> None:
-    """Calls `function(path, message, size)` and raises SettingsError with
-    its message when it fails."""
+    """Calls `function(path, message, size, &length)` and raises
+    SettingsError with its whole message when it fails: a message cut to
+    fit is asked for again with the room its length says, until it fits
+    (each call does the work again, and the reason may change between)."""
     data = path_bytes(path)
-    message = ctypes.create_string_buffer(_MESSAGE_SIZE)
-    status = function(data, message, _MESSAGE_SIZE)
+    size = _MESSAGE_SIZE
+    length = ctypes.c_size_t()
+    while True:
+        message = ctypes.create_string_buffer(size)
+        status = function(data, message, size, ctypes.byref(length))
+        _convert.raise_pending()
+        if status != _library.E_SETTINGS or length.value < size:
+            break
+        size = _library.room_for(length.value)
     if status == _library.E_SETTINGS:
-        raise SettingsError(message.value.decode("utf-8", "backslashreplace"))
+        text = ctypes.string_at(message, length.value)
+        raise SettingsError(text.decode("utf-8", "backslashreplace"))
     if status:
         raise_status(status)
 
@@ -54,7 +65,7 @@ def load_settings(path: PathLike) -> None:
             "load_settings() comes too late: the converter has read its settings already "
             "(once per process, at its first use)"
         )
-    configure(_lib.pridc_load_settings, path)
+    configure(_lib.pridc_load_settings_ex, path)
 
 
 def dn_separator() -> str:

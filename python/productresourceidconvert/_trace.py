@@ -38,7 +38,8 @@ _lib = _native.library
 _lock = threading.Lock()
 # The sink the library calls, kept alive while it may call it.
 _sink: Optional[object] = None
-_exit_hook_registered = False
+# Set by the exit hook: from then on no sink is handed to the library.
+_exiting = False
 
 
 def threshold(level: int) -> int:
@@ -82,24 +83,37 @@ def _log_record(logger: logging.Logger, record: str) -> None:
 
 def _make_sink(logger: logging.Logger) -> object:
     def sink(context: Optional[int], record: Any, length: int) -> None:
-        text = ctypes.string_at(record, length).decode("utf-8", "backslashreplace")
-        _convert.sink_running(threading.get_ident())
+        # Whatever a handler or filter raises (a KeyboardInterrupt that lands
+        # in it too) is raised by the call that traced, once it has returned.
         try:
-            _log_record(logger, text)
-        finally:
-            _convert.sink_running(None)
+            text = ctypes.string_at(record, length).decode("utf-8", "backslashreplace")
+            _convert.sink_running(threading.get_ident())
+            try:
+                _log_record(logger, text)
+            finally:
+                _convert.sink_running(None)
+        except BaseException as error:
+            _convert.keep_exception(error)
 
     return _library.TRACE_SINK(sink)
 
 
 def _back_to_stderr_at_exit() -> None:
-    # A record traced after the interpreter is gone must not call into it.
-    global _sink
+    # A daemon thread that traced into the sink after the interpreter has
+    # finished would be stopped inside the library, holding its lock, and
+    # abort the process: the records go back to stderr first, which waits for
+    # a sink that runs to return, and no sink is set again.
+    global _sink, _exiting
     with _lock:
-        if _sink is not None:
-            _lib.pridc_trace_to_stderr()
-            _convert.set_sink(False)
-            _sink = None
+        _exiting = True
+        if _sink is not None and _lib.pridc_trace_to_stderr() == _library.OK:
+            _drop_sink()
+
+
+# Registered on import, before any sink is set: a hook registered later, at
+# the first trace_to_logging, could come while the interpreter is already
+# running its exit hooks, and never run.
+atexit.register(_back_to_stderr_at_exit)
 
 
 def _drop_sink() -> None:
@@ -128,13 +142,15 @@ def trace_to_logging(
     call this package (it would wait for that lock itself); it raises
     RuntimeError instead.
     """
-    global _sink, _exit_hook_registered
+    global _sink
     _convert.check_not_in_sink()
     if logger is None or isinstance(logger, str):
         logger = logging.getLogger(LOGGER_NAME if logger is None else logger)
     if level is None:
         level = logger.getEffectiveLevel()
     with _lock:
+        if _exiting:
+            raise RuntimeError("trace_to_logging() at interpreter exit: the records stay on stderr")
         sink = _make_sink(logger)
         # Before the library may call the sink, so that a handler's call is
         # refused from the first record on.
@@ -145,9 +161,6 @@ def trace_to_logging(
             raise_status(status)
         # The library has stopped calling the sink before, if there was one.
         _sink = sink
-        if not _exit_hook_registered:
-            atexit.register(_back_to_stderr_at_exit)
-            _exit_hook_registered = True
         _set_threshold(level)
 
 
@@ -170,7 +183,7 @@ def trace_to_file(path: PathLike, level: int = logging.ERROR) -> None:
     keep their previous destination and threshold."""
     _convert.check_not_in_sink()
     with _lock:
-        configure(_lib.pridc_trace_to_file, path)
+        configure(_lib.pridc_trace_to_file_ex, path)
         _drop_sink()
         _set_threshold(level)
 

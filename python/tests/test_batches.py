@@ -9,6 +9,7 @@ import random
 import pytest
 
 import productresourceidconvert as pridc
+from productresourceidconvert import _library
 from test_conversions import DEVICE_ID_DNS
 
 # Every bound of the device-ID table and IDs spread over the 32-bit space.
@@ -100,6 +101,7 @@ def test_dns_holding_any_byte_convert_as_single_calls_do(dns):
     "values, error, item",
     [
         ([1, 2, True], TypeError, "item 2"),
+        ([256, False], TypeError, "item 1"),  # 0 found first where it is not aligned
         ([1, 2.0], TypeError, "item 1"),
         ([None], TypeError, "item 0"),
         ([1, -1], OverflowError, "item 1"),
@@ -109,6 +111,41 @@ def test_dns_holding_any_byte_convert_as_single_calls_do(dns):
 def test_a_value_that_is_no_device_id_raises_naming_the_item(values, error, item):
     with pytest.raises(error, match=item):
         pridc.devids_to_fdns(values)
+
+
+@pytest.mark.parametrize("single", ["NE=1", b"\x01\x02", bytearray(b"\x01"), memoryview(b"\x01")])
+@pytest.mark.parametrize("batch, iter_batch, _", DEVID_BATCHES + DN_BATCHES)
+def test_a_str_or_bytes_is_no_batch(batch, iter_batch, _, single):
+    with pytest.raises(TypeError, match="batch"):
+        batch(single)
+    with pytest.raises(TypeError, match="batch"):
+        iter_batch(single)  # at once, not when the first item is asked for
+    if batch in (pridc.fdns_to_devids, pridc.resdns_to_devids):
+        with pytest.raises(TypeError, match="batch"):
+            batch(single, default=None)
+
+
+@pytest.mark.parametrize("count", [1, 2, 7])
+@pytest.mark.parametrize("batch, iter_batch, _", DEVID_BATCHES)
+def test_a_batch_of_the_longest_dns_fills_its_buffer_exactly(batch, iter_batch, _, count):
+    longest = 0x80000000
+    assert len(pridc.devid_to_fdn(longest)) == _library.DEVID_DN_MAX
+    assert batch([longest] * count) == ["NE=-2147483648"] * count
+    assert list(iter_batch([1] + [longest] * count, chunk_size=3)) == ["OS=1"] + [
+        "NE=-2147483648"
+    ] * count
+
+
+def test_the_index_of_a_failure_counts_from_the_batch_start_after_the_one_call_a_dn_way():
+    # The second chunk holds every byte, so it is converted one DN a call.
+    every_byte = bytes(range(256))  # its first component, up to the ',', has no '='
+    dns = [b"NE=1", b"NE=2", b"NE=3", b"NE=4", every_byte, b"NE=6"]
+    given = []
+    with pytest.raises(pridc.ConversionError) as caught:
+        for device_id in pridc.iter_fdns_to_devids(dns, chunk_size=3):
+            given.append(device_id)
+    assert given == [1, 2, 3, 4]
+    assert (caught.value.index, caught.value.value) == (4, every_byte)
 
 
 def test_zero_and_one_are_device_ids_and_not_taken_for_bools():
@@ -134,3 +171,18 @@ def test_a_chunk_size_must_be_a_positive_int(chunk_size):
         pridc.iter_devids_to_fdns([1], chunk_size=chunk_size)
     with pytest.raises(ValueError):
         pridc.iter_fdns_to_devids(["NE=1"], chunk_size=chunk_size)
+
+
+@pytest.mark.parametrize(
+    "iter_batch, largest, item, result",
+    [
+        (pridc.iter_devids_to_fdns, _library.DEVIDS_COUNT_MAX, 1, "OS=1"),
+        (pridc.iter_fdns_to_devids, _library.DNS_COUNT_MAX, "NE=1", 1),
+    ],
+)
+def test_a_chunk_size_whose_sizes_would_wrap_is_refused(iter_batch, largest, item, result):
+    # Refused before anything is read, so no gigabytes are needed, and the
+    # bound is the library's: where size_t has 32 bits too. The largest is taken.
+    with pytest.raises(OverflowError):
+        iter_batch([item], chunk_size=largest + 1)
+    assert list(iter_batch([item], chunk_size=largest)) == [result]

@@ -142,3 +142,13 @@ def test_the_package_and_the_library_it_loaded_are_one_version():
 
 def test_the_examples_of_the_package_docstring_hold():
     assert doctest.testmod(pridc).failed == 0
+
+
+def test_the_library_knows_every_status_of_the_package_and_overflow_raises_overflow_error():
+    from productresourceidconvert import _errors, _library
+
+    codes = [getattr(_library, name) for name in dir(_library) if name.startswith("E_")]
+    texts = {_errors.strerror(code) for code in codes}
+    assert len(texts) == len(codes) and _errors.strerror(12345) not in texts
+    with pytest.raises(OverflowError, match="too large"):
+        _errors.raise_status(_library.E_OVERFLOW)

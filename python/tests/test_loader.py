@@ -86,3 +86,18 @@ def test_an_import_without_the_library_fails_naming_every_place(tmp_path):
     assert "LibraryNotFoundError" in result.stderr
     assert str(package / SO) in result.stderr
     assert f"  {SO}: " in result.stderr
+
+
+@pytest.mark.parametrize("pointer_size, hinted", [(8, True), (4, False)])
+def test_a_dll_that_does_not_load_into_a_64_bit_python_says_why(monkeypatch, pointer_size, hinted):
+    def refuse(candidate):
+        raise OSError("[WinError 193] %1 is not a valid Win32 application")
+
+    monkeypatch.setattr(_library, "_load_one", refuse)
+    monkeypatch.setattr(_library.struct, "calcsize", lambda format: pointer_size)
+    with pytest.raises(pridc.LibraryNotFoundError) as caught:
+        _library.load(environ={"PRIDC_LIBRARY": r"C:\pridc\bin\x.dll"}, platform="win32")
+    reason = caught.value.tried[0][1]
+    assert reason.startswith("[WinError 193]")
+    assert ("this Python is 64-bit" in reason) is hinted
+    assert ("32-bit DLL" in str(caught.value)) is hinted

@@ -88,3 +88,49 @@ def test_a_path_with_a_nul_is_refused_before_it_is_cut_short(settings_file):
         """
     )
     assert "ValueError" in result.stderr
+
+
+@pytest.fixture
+def deep_folder(tmp_path):
+    """A folder whose path takes more than 720 bytes: the messages that name
+    a file in it are longer than the package's first message buffer."""
+    folder = tmp_path.joinpath("文" * 80, "字" * 80, "漢" * 80)
+    folder.mkdir(parents=True)
+    return folder
+
+
+def test_a_long_reason_arrives_whole(python, deep_folder):
+    (deep_folder / "malformed.xml").write_text("<vorn><eam>")
+    output = python(
+        f"""
+        import productresourceidconvert as pridc
+        for name in ("missing.xml", "malformed.xml"):
+            try:
+                pridc.load_settings({str(deep_folder)!r} + "/" + name)
+            except pridc.SettingsError as error:
+                print(len(str(error).encode()), error)
+        """
+    )
+    missing, malformed = (line.split(" ", 1) for line in output.splitlines())
+    assert int(missing[0]) > 1024 and missing[1].endswith("missing.xml': No such file or directory")
+    # The reason after the place: the XML is cut short inside an element.
+    reason = malformed[1].rsplit("column 12: ", 1)[1]
+    assert int(malformed[0]) > 1024 and "eam" in reason
+
+
+def test_a_parameter_longer_than_the_first_buffer_is_read_whole(python, tmp_path):
+    local_nm = "OS=" + "9" * 297  # 300 bytes; the first buffer holds 255
+    separator = ";" * 100  # the first buffer holds 63
+    path = tmp_path / "settings.xml"
+    path.write_text(
+        f"<vorn><eam><dn_separator>{separator}</dn_separator>"
+        f"<dn_localne>{local_nm}</dn_localne></eam></vorn>"
+    )
+    output = python(
+        f"""
+        import productresourceidconvert as pridc
+        pridc.load_settings({str(path)!r})
+        print(pridc.local_nm(), pridc.dn_separator())
+        """
+    )
+    assert output == f"{local_nm} {separator}\n"

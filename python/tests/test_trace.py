@@ -3,6 +3,10 @@
 from __future__ import annotations
 
 import logging
+import signal
+import subprocess
+import sys
+import textwrap
 
 import pytest
 
@@ -151,3 +155,147 @@ def test_records_go_back_to_stderr():
     )
     assert result.returncode == 0
     assert result.stderr.count(" L5 M1 T") == 2
+
+
+def test_a_trace_file_refused_with_a_long_reason_names_it_whole(tmp_path):
+    folder = tmp_path.joinpath("文" * 80, "字" * 80, "漢" * 80)
+    folder.mkdir(parents=True)
+    with pytest.raises(pridc.SettingsError) as caught:
+        pridc.trace_to_file(folder / "no_such_folder" / "trace.log")
+    message = str(caught.value)
+    assert len(message.encode()) > 1024
+    assert message.endswith("no_such_folder/trace.log': No such file or directory")
+
+
+class Raising(logging.Filter):
+    """Raises `error` for each record it sees; logging lets a filter's
+    exception out of Logger.log, as a handler's KeyboardInterrupt."""
+
+    def __init__(self, error):
+        super().__init__()
+        self.error = error
+        self.seen = 0
+
+    def filter(self, record):
+        self.seen += 1
+        raise self.error
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: pridc.fdn_to_devid("NE"),
+        lambda: pridc.fdns_to_devids(["NE=1", "NE", "x"], default=None),
+        lambda: pridc.fdns_to_devids(["NE=1\n", "NE"]),  # the second delimiter
+        lambda: pridc.fdns_to_devids([bytes(range(256)), "NE=1"]),  # one call a DN
+        lambda: list(pridc.iter_resdns_to_devids(["NE=1", "NE"], chunk_size=1)),
+    ],
+)
+@pytest.mark.parametrize("error", [ValueError("from a filter"), KeyboardInterrupt()])
+def test_an_exception_of_a_handler_is_raised_by_the_call_that_traced(call, error):
+    logger = logging.getLogger("test.pridc.raising")
+    raising = Raising(error)
+    logger.addFilter(raising)
+    try:
+        pridc.trace_to_logging(logger, level=logging.ERROR)
+        with pytest.raises(type(error)) as caught:
+            call()
+        assert caught.value is error and raising.seen >= 1
+        # Raised once: the next call converts as before.
+        pridc.trace_off()
+        assert pridc.fdn_to_devid("NE=3") == 3
+    finally:
+        logger.removeFilter(raising)
+
+
+def test_ctrl_c_during_a_batch_traced_into_logging_stops_it():
+    # The handler tells the parent when it runs, and waits there for the
+    # SIGINT, which lands in the sink, inside the library's batch.
+    code = textwrap.dedent(
+        """
+        import logging, sys, time
+        import productresourceidconvert as pridc
+
+        class Waiting(logging.Handler):
+            told = False
+            def emit(self, record):
+                if not Waiting.told:
+                    Waiting.told = True
+                    print("in the sink", flush=True)
+                    time.sleep(60)
+
+        logging.getLogger(pridc.LOGGER_NAME).addHandler(Waiting())
+        pridc.trace_to_logging(level=logging.ERROR)
+        try:
+            while True:
+                pridc.fdns_to_devids(["NE"] * 1000, default=None)
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+        """
+    )
+    child = subprocess.Popen(
+        [sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
+    )
+    try:
+        assert child.stdout.readline() == "in the sink\n"
+        child.send_signal(signal.SIGINT)
+        stdout, stderr = child.communicate(timeout=30)
+    finally:
+        child.kill()
+        child.wait()
+    assert (child.returncode, stdout) == (0, "interrupted\n"), stderr
+    assert "Exception ignored" not in stderr
+
+
+DAEMONS_TRACING = """
+    import logging, threading, time
+    import productresourceidconvert as pridc
+
+    logging.getLogger(pridc.LOGGER_NAME).addHandler(logging.NullHandler())
+    pridc.trace_to_logging(level=logging.ERROR)
+
+    def convert():
+        while True:
+            pridc.fdns_to_devids(["NE", "NE=1"], default=None)
+
+    for _ in range(4):
+        threading.Thread(target=convert, daemon=True).start()
+    time.sleep(0.2)
+"""
+
+
+def test_a_process_exits_cleanly_while_daemon_threads_trace_into_logging():
+    for _ in range(5):
+        result = run_python(DAEMONS_TRACING, timeout=60)
+        assert result.returncode == 0, result.stderr
+        assert "Fatal Python error" not in result.stderr
+
+
+def test_no_sink_is_set_once_the_exit_hook_has_run():
+    # An exit hook registered before the package runs after the package's
+    # own: the records stay on stderr, and daemon threads trace there.
+    result = run_python(
+        """
+        import atexit, logging, threading
+
+        def late():
+            try:
+                pridc.trace_to_logging(level=logging.ERROR)
+            except RuntimeError:
+                print("refused", flush=True)
+            def convert():
+                while True:
+                    pridc.fdns_to_devids(["NE"], default=None)
+            for _ in range(4):
+                threading.Thread(target=convert, daemon=True).start()
+            time.sleep(0.1)
+
+        atexit.register(late)
+        import time
+        import productresourceidconvert as pridc
+        pridc.trace_to_logging(level=logging.ERROR)
+        """,
+        timeout=60,
+    )
+    assert (result.returncode, result.stdout) == (0, "refused\n"), result.stderr
+    assert " L5 M1 T" in result.stderr
