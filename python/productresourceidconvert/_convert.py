@@ -5,8 +5,9 @@ from __future__ import annotations
 
 import ctypes
 import operator
+import sys
 import threading
-from typing import Callable, Dict, Optional, Union
+from typing import Any, Callable, Dict, Optional, TypeVar, Union
 
 from . import _library, _native
 from ._errors import raise_status
@@ -98,20 +99,56 @@ def sink_running(thread: Optional[int]) -> None:
 # --- Exceptions of callbacks ---------------------------------------------------
 #
 # An exception cannot pass from a ctypes callback through the library's C
-# frames: ctypes would print it and drop it, and a KeyboardInterrupt that
-# landed in a logging handler would be lost. So a callback the package hands
-# to the library (the trace sink) keeps the first exception it raises on
-# each thread here, and every call into the library raises it on its thread
-# once the library has returned, before it looks at the status. The dict is
-# empty unless a callback has raised, so a call pays one global load for it.
+# frames: ctypes would print it and drop it, and a KeyboardInterrupt from
+# Ctrl-C while the library runs a batch would be lost. So a callback the
+# package hands to the library (the trace sink) keeps the first exception it
+# raises on each thread here, and every call into the library raises it on
+# its thread once the library has returned, before it looks at the status.
+# The dict is empty unless a callback has raised, so a call pays one global
+# load for it.
+#
+# A callback keeps what its own code raises. A signal that arrived while the
+# library ran is raised as the callback is entered, before any of its code:
+# ctypes hands that one to sys.unraisablehook, where the package's hook
+# keeps it as well.
 
 _pending: Dict[int, BaseException] = {}
+_CALLBACK_MARK = "_pridc_callback"
+F = TypeVar("F", bound=Callable[..., Any])
 
 
 def keep_exception(error: BaseException) -> None:
     """Keeps `error`, raised by a callback on this thread, for the call into
     the library that made the library call it; the first one counts."""
     _pending.setdefault(threading.get_ident(), error)
+
+
+def callback(function: F) -> F:
+    """`function`, to be handed to the library as a callback: an exception
+    that leaves it, even one raised as it is entered, is kept for the call
+    that made the library call it."""
+    setattr(function, _CALLBACK_MARK, True)
+    _keep_unraisable_callback_exceptions()
+    return function
+
+
+def _keep_unraisable_callback_exceptions() -> None:
+    """Puts the package's hook in front of sys.unraisablehook, unless it is
+    there already; every other unraisable exception goes on to the hook
+    that was there."""
+    previous = sys.unraisablehook
+    if getattr(previous, _CALLBACK_MARK, False):
+        return
+
+    def hook(unraisable: Any) -> None:
+        error = unraisable.exc_value
+        if error is not None and getattr(unraisable.object, _CALLBACK_MARK, False):
+            keep_exception(error)
+        else:
+            previous(unraisable)
+
+    setattr(hook, _CALLBACK_MARK, True)
+    sys.unraisablehook = hook
 
 
 def raise_pending() -> None:

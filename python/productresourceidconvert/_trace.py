@@ -82,6 +82,7 @@ def _log_record(logger: logging.Logger, record: str) -> None:
 
 
 def _make_sink(logger: logging.Logger) -> object:
+    @_convert.callback
     def sink(context: Optional[int], record: Any, length: int) -> None:
         # Whatever a handler or filter raises (a KeyboardInterrupt that lands
         # in it too) is raised by the call that traced, once it has returned.

@@ -208,12 +208,22 @@ def test_an_exception_of_a_handler_is_raised_by_the_call_that_traced(call, error
         logger.removeFilter(raising)
 
 
-def test_ctrl_c_during_a_batch_traced_into_logging_stops_it():
-    # The handler tells the parent when it runs, and waits there for the
-    # SIGINT, which lands in the sink, inside the library's batch.
+@pytest.mark.parametrize(
+    "handler_waits",
+    [
+        # The handler tells the parent when it runs and waits there for the
+        # SIGINT, which is raised in the handler's code.
+        True,
+        # A thread of the child sends the SIGINT while the library runs the
+        # batches: it is raised as the sink is next entered, before any code
+        # of its own.
+        False,
+    ],
+)
+def test_ctrl_c_during_a_batch_traced_into_logging_stops_it(handler_waits):
     code = textwrap.dedent(
-        """
-        import logging, sys, time
+        f"""
+        import logging, os, signal, threading, time
         import productresourceidconvert as pridc
 
         class Waiting(logging.Handler):
@@ -222,7 +232,11 @@ def test_ctrl_c_during_a_batch_traced_into_logging_stops_it():
                 if not Waiting.told:
                     Waiting.told = True
                     print("in the sink", flush=True)
-                    time.sleep(60)
+                    if {handler_waits}:
+                        time.sleep(60)
+                    else:
+                        interrupt = (os.getpid(), signal.SIGINT)
+                        threading.Timer(0.2, os.kill, interrupt).start()
 
         logging.getLogger(pridc.LOGGER_NAME).addHandler(Waiting())
         pridc.trace_to_logging(level=logging.ERROR)
@@ -238,7 +252,8 @@ def test_ctrl_c_during_a_batch_traced_into_logging_stops_it():
     )
     try:
         assert child.stdout.readline() == "in the sink\n"
-        child.send_signal(signal.SIGINT)
+        if handler_waits:
+            child.send_signal(signal.SIGINT)
         stdout, stderr = child.communicate(timeout=30)
     finally:
         child.kill()
