@@ -34,7 +34,14 @@ from __future__ import annotations
 
 from ._library import LibraryNotFoundError
 from ._native import library as _c_library, library_path as _c_library_path
-from ._errors import ConversionError, SettingsError
+from ._errors import (
+    ConversionError,
+    SettingsError,
+    SettingsFileNotFoundError,
+    SettingsIsADirectoryError,
+    SettingsNotADirectoryError,
+    SettingsPermissionError,
+)
 from ._convert import (
     DEVICE_ID_MAX,
     devid_to_fdn,
@@ -67,6 +74,10 @@ __all__ = [
     "LOGGER_NAME",
     "LibraryNotFoundError",
     "SettingsError",
+    "SettingsFileNotFoundError",
+    "SettingsIsADirectoryError",
+    "SettingsNotADirectoryError",
+    "SettingsPermissionError",
     "devid_to_fdn",
     "devid_to_resdn",
     "devids_to_fdns",

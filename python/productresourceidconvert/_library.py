@@ -33,6 +33,9 @@ class LibraryNotFoundError(ImportError):
     ``tried`` lists each place with the reason it failed.
     """
 
+    # The public module, which tracebacks name.
+    __module__ = "productresourceidconvert"
+
     def __init__(self, tried: List[Tuple[str, str]]) -> None:
         self.tried = tried
         lines = "".join(f"\n  {place}: {reason}" for place, reason in tried)

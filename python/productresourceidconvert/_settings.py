@@ -7,7 +7,7 @@ import os
 from typing import Callable, Union
 
 from . import _convert, _library, _native
-from ._errors import SettingsError, raise_status
+from ._errors import raise_status, settings_error
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -27,12 +27,12 @@ def path_bytes(path: PathLike) -> bytes:
 
 def configure(function: Callable[..., int], path: PathLike) -> None:
     """Calls `function(path, message, size)` and raises SettingsError with
-    its message when it fails."""
+    its message, and the path as given, when it fails."""
     data = path_bytes(path)
     message = ctypes.create_string_buffer(_MESSAGE_SIZE)
     status = function(data, message, _MESSAGE_SIZE)
     if status == _library.E_SETTINGS:
-        raise SettingsError(message.value.decode("utf-8", "backslashreplace"))
+        raise settings_error(message.value.decode("utf-8", "backslashreplace"), os.fspath(path))
     if status:
         raise_status(status)
 
