@@ -26,6 +26,27 @@ foreach(library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatfo
   target_include_directories(${library} PUBLIC $<INSTALL_INTERFACE:${PRIDC_INSTALL_INCLUDEDIR}>)
 endforeach()
 
+# Run paths. The dynamic linker searches the system's library directories
+# (and /usr/local/lib only after an ldconfig); anywhere else, an installed
+# program would not find the libraries beside it. So, as CMake's own packages
+# do, installed ELF files get a run path relative to themselves ($ORIGIN),
+# which holds for the configured prefix and for any other given to
+# `cmake --install --prefix`: ridconv to the library directory, the
+# libraries to their own. A system library directory needs none, and the
+# Debian packages, built for /usr, have none.
+list(FIND CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES "${CMAKE_INSTALL_FULL_LIBDIR}" pridc_system_libdir)
+if(PRIDC_ELF AND pridc_system_libdir EQUAL -1)
+  set(PRIDC_INSTALL_RUN_PATH ON)
+  file(RELATIVE_PATH pridc_bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set_target_properties(ProductResourceIDConvert ProductResourceIDConvertPlatform
+    PROPERTIES INSTALL_RPATH "$ORIGIN")
+  if(TARGET ridconv)
+    set_target_properties(ridconv PROPERTIES INSTALL_RPATH "$ORIGIN/${pridc_bin_to_lib}")
+  endif()
+else()
+  set(PRIDC_INSTALL_RUN_PATH OFF)
+endif()
+
 # The versioned library goes with the run time; the unversioned link, which
 # only the linker reads, goes with the headers.
 install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform ProductResourceIDConvertC
@@ -119,6 +140,13 @@ else()
   set(PRIDC_PC_PREFIX "\${pcfiledir}/${pridc_pc_up_to_prefix}")
   set(PRIDC_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(PRIDC_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+# A host linked with these flags gets the same run path as ridconv, where the
+# dynamic linker would not search the library directory by itself.
+if(PRIDC_INSTALL_RUN_PATH)
+  set(PRIDC_PC_RUN_PATH "-Wl,-rpath,\${libdir} ")
+else()
+  set(PRIDC_PC_RUN_PATH "")
 endif()
 configure_file(cmake/ProductResourceIDConvert.pc.in
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
