@@ -12,7 +12,8 @@ managed object, with the ProductResourceIDConvert library.
 The package calls libProductResourceIDConvertC through ctypes. It loads it
 on import from the file that ``PRIDC_LIBRARY`` names, else from beside the
 package (on Windows also from the ``bin`` folder beside ``python``, as in
-the ZIP), else from where the system keeps libraries; LibraryNotFoundError,
+the ZIP; on Linux also from the library folders of the install tree that
+holds it), else from where the system keeps libraries; LibraryNotFoundError,
 an ImportError, names every place tried.
 
 The process has one converter, created by the first conversion or parameter
