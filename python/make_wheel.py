@@ -93,13 +93,13 @@ def add_linux_libraries(libraries: List[Path], folder: Path) -> None:
         target = folder / renamed[soname]
         shutil.copyfile(path, target)
         os.chmod(target, 0o755)
-        arguments = ["patchelf", "--set-rpath", "$ORIGIN"]
+        # One change a call: patchelf 0.14 mixes up several in one.
         if renamed[soname] != soname:
-            arguments += ["--set-soname", renamed[soname]]
+            run("patchelf", "--set-soname", renamed[soname], str(target))
         for needed in run("patchelf", "--print-needed", str(target)).split():
             if needed in renamed and renamed[needed] != needed:
-                arguments += ["--replace-needed", needed, renamed[needed]]
-        run(*arguments, str(target))
+                run("patchelf", "--replace-needed", needed, renamed[needed], str(target))
+        run("patchelf", "--set-rpath", "$ORIGIN", str(target))
 
 
 def linux_tag() -> str:
