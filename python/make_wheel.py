@@ -123,7 +123,7 @@ def retag(wheel: Path, tag: str, out: Path) -> Path:
     """The pure wheel `wheel` again, as one for platform `tag`."""
     name, version = wheel.name.split("-")[:2]
     target = out / f"{name}-{version}-py3-none-{tag}.whl"
-    with zipfile.ZipFile(wheel) as source, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as dest:
+    with zipfile.ZipFile(wheel) as source, zipfile.ZipFile(target, "w") as dest:
         entries = {info.filename: source.read(info) for info in source.infolist()}
         info_dir = f"{name}-{version}.dist-info"
         metadata = entries[f"{info_dir}/WHEEL"].decode()

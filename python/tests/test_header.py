@@ -6,7 +6,7 @@ from __future__ import annotations
 import ctypes
 import pathlib
 import re
-from typing import Dict, List, Tuple
+from typing import Any, Dict, List, Tuple
 
 import pytest
 
@@ -25,24 +25,26 @@ def header_text() -> str:
     return re.sub(r"/\*.*?\*/", " ", text, flags=re.DOTALL)
 
 
+def c_type(declaration: str) -> str:
+    """The type of a declaration, its name dropped and its blanks made
+    plain: "const char *path" is "const char*"."""
+    without_name = re.sub(r"\s*\b\w+$", "", declaration.strip())
+    return re.sub(r"\s*\*", "*", " ".join(without_name.split()))
+
+
 def parse_parameters(text: str) -> List[str]:
-    """The types of a C parameter list, names dropped: "const char* path" is
-    "const char*"."""
+    """The types of a C parameter list."""
     text = text.strip()
     if text in ("", "void"):
         return []
-    types = []
-    for parameter in text.split(","):
-        words = re.sub(r"\s*\*\s*", "* ", parameter.strip()).split()
-        types.append(" ".join(words[:-1]).replace("* ", "*").replace(" *", "*").strip())
-    return [re.sub(r"\s+", " ", t).replace(" *", "*") for t in types]
+    return [c_type(parameter) for parameter in text.split(",")]
 
 
 def header_functions() -> Dict[str, Tuple[str, List[str]]]:
     functions = {}
     pattern = r"PRIDC_C_API\s+([\w\s\*]+?)\s*PRIDC_CALL\s+(\w+)\s*\(([^)]*)\)\s*;"
     for restype, name, parameters in re.findall(pattern, header_text()):
-        functions[name] = (re.sub(r"\s+", " ", restype).replace(" *", "*"), parse_parameters(parameters))
+        functions[name] = (c_type(restype + " name"), parse_parameters(parameters))
     return functions
 
 
@@ -81,7 +83,7 @@ class Recorder:
     """Stands for the library in `declare`, keeping what it is told."""
 
     def __init__(self) -> None:
-        self.functions: Dict[str, ctypes._CFuncPtr] = {}
+        self.functions: Dict[str, Any] = {}
 
     def __getattr__(self, name: str) -> object:
         function = type("Function", (), {})()

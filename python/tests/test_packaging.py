@@ -76,7 +76,8 @@ def report(python, **extra: str) -> dict:
 def test_pip_installs_the_source_tree_into_a_venv_offline(venv, tmp_path):
     # A copy, so that the build leaves nothing in the source tree.
     tree = tmp_path / "python"
-    shutil.copytree(SOURCE, tree, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info", "__pycache__"))
+    skipped = shutil.ignore_patterns("tests", "build", "*.egg-info", "__pycache__")
+    shutil.copytree(SOURCE, tree, ignore=skipped)
     run(venv, "-m", "pip", "install", "--no-index", "--find-links", DEBIAN_WHEELS, tree)
     # The package is the venv's; the library, the system's (here the build's).
     result = report(venv, PRIDC_LIBRARY=BUILT)
