@@ -26,6 +26,36 @@ foreach(library IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatfo
   target_include_directories(${library} PUBLIC $<INSTALL_INTERFACE:${PRIDC_INSTALL_INCLUDEDIR}>)
 endforeach()
 
+# Run paths. The dynamic linker searches the system's library directories
+# (and /usr/local/lib only after an ldconfig); anywhere else an installed
+# ridconv, or a host, would not find the libraries. So, as CMake's own
+# packages do, ridconv gets a run path relative to itself ($ORIGIN), which
+# holds for the configured prefix and for any other that
+# `cmake --install --prefix` gives, and the pkg-config files give hosts one
+# to the library directory. (The C library has $ORIGIN for the converter and
+# services beside it; the other libraries need only the system's.) Where
+# the install's own prefix puts the libraries in a system directory, as the
+# Debian packages' /usr does, both are taken out again when installing:
+# the decision is the install's, not the configuration's.
+set(pridc_system_libdirs ${CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES}
+  ${CMAKE_C_IMPLICIT_LINK_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES})
+list(REMOVE_DUPLICATES pridc_system_libdirs)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(pridc_installed_libdir "${CMAKE_INSTALL_LIBDIR}")
+else()
+  set(pridc_installed_libdir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+# Install code that sets pridc_system_libdir when the libraries go to one of
+# the system's directories.
+set(pridc_if_system_libdir "
+  set(pridc_system_libdirs \"${pridc_system_libdirs}\")
+  list(FIND pridc_system_libdirs \"${pridc_installed_libdir}\" pridc_found)
+  if(NOT pridc_found EQUAL -1)")
+if(PRIDC_ELF AND TARGET ridconv)
+  file(RELATIVE_PATH pridc_bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set_target_properties(ridconv PROPERTIES INSTALL_RPATH "$ORIGIN/${pridc_bin_to_lib}")
+endif()
+
 # The versioned library goes with the run time; the unversioned link, which
 # only the linker reads, goes with the headers.
 install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform ProductResourceIDConvertC
@@ -53,6 +83,12 @@ install(DIRECTORY include/ProductResourceIDConvert/
 
 if(TARGET ridconv)
   install(TARGETS ridconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ridconv)
+  if(PRIDC_ELF)
+    install(CODE "${pridc_if_system_libdir}
+        file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ridconv\")
+      endif()"
+      COMPONENT ridconv)
+  endif()
 
   # Debian installs manual pages gzip-compressed; -n keeps the name and time
   # stamp out of the archive so that a rebuild gives the same bytes. Windows
@@ -120,6 +156,13 @@ else()
   set(PRIDC_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(PRIDC_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+# A host linked with these flags gets a run path to the library directory,
+# as ridconv has one; taken out when installing into a system directory.
+if(PRIDC_ELF)
+  set(PRIDC_PC_RUN_PATH "-Wl,-rpath,\${libdir} ")
+else()
+  set(PRIDC_PC_RUN_PATH "")
+endif()
 configure_file(cmake/ProductResourceIDConvert.pc.in
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
 configure_file(cmake/ProductResourceIDConvertC.pc.in
@@ -128,6 +171,17 @@ install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
               ${PROJECT_BINARY_DIR}/ProductResourceIDConvertC.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR}
   COMPONENT development)
+if(PRIDC_PC_RUN_PATH)
+  install(CODE "${pridc_if_system_libdir}
+        foreach(pridc_pc ProductResourceIDConvert.pc ProductResourceIDConvertC.pc)
+          set(pridc_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PRIDC_INSTALL_PKGCONFIGDIR}/\${pridc_pc}\")
+          file(READ \"\${pridc_pc}\" pridc_text)
+          string(REPLACE \"-Wl,-rpath,\\\${libdir} \" \"\" pridc_text \"\${pridc_text}\")
+          file(WRITE \"\${pridc_pc}\" \"\${pridc_text}\")
+        endforeach()
+      endif()"
+    COMPONENT development)
+endif()
 
 # CPack writes its configuration for the whole build tree: a project that
 # adds this one makes its own packages.

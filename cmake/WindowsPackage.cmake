@@ -121,3 +121,50 @@ foreach(pridc_component IN LISTS pridc_components)
 endforeach()
 set(CPACK_ARCHIVE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_ARCHIVE_PACKAGE_FILE_NAME}-debug)
+
+# --- the Python wheel ----------------------------------------------------------
+#
+# python/ holds, beside the package, its wheel with the DLLs it loads (the
+# C library, the converter, the services, ACE and the C++ run-time, stripped
+# as in bin/), so that `pip install` of it into a 32-bit Windows Python needs
+# nothing else. It is made by python/make_wheel.py with the Python of the
+# build machine (Debian's setuptools and wheel build it; nothing in it is
+# compiled for Python).
+find_program(PRIDC_BUILD_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(PRIDC_BUILD_PYTHON NAMES python3)
+if(PRIDC_BUILD_PYTHON AND CMAKE_OBJCOPY)
+  set(pridc_wheel_dir ${PROJECT_BINARY_DIR}/python-wheel)
+  set(pridc_wheel ${pridc_wheel_dir}/productresourceidconvert-${PROJECT_VERSION}-py3-none-win32.whl)
+  set(pridc_wheel_dlls ${PROJECT_BINARY_DIR}/python-wheel-dlls)
+  set(pridc_wheel_commands)
+  set(pridc_wheel_inputs)
+  foreach(binary IN ITEMS ProductResourceIDConvert ProductResourceIDConvertPlatform
+                          ProductResourceIDConvertC ${pridc_runtime_dlls})
+    if(TARGET ${binary})
+      set(source $<TARGET_FILE:${binary}>)
+      set(name $<TARGET_FILE_NAME:${binary}>)
+    else()
+      set(source ${binary})
+      get_filename_component(name ${binary} NAME)
+    endif()
+    list(APPEND pridc_wheel_commands
+      COMMAND ${CMAKE_OBJCOPY} --strip-all ${source} ${pridc_wheel_dlls}/${name})
+    list(APPEND pridc_wheel_inputs ${pridc_wheel_dlls}/${name})
+  endforeach()
+  file(GLOB pridc_python_sources ${PROJECT_SOURCE_DIR}/python/productresourceidconvert/*.py)
+  add_custom_command(OUTPUT ${pridc_wheel}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${pridc_wheel_dlls}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pridc_wheel_dlls}
+    ${pridc_wheel_commands}
+    COMMAND ${PRIDC_BUILD_PYTHON} ${PROJECT_SOURCE_DIR}/python/make_wheel.py
+            --platform win32 --out ${pridc_wheel_dir} ${pridc_wheel_inputs}
+    DEPENDS ProductResourceIDConvert ProductResourceIDConvertPlatform ProductResourceIDConvertC
+            ${pridc_runtime_dlls} ${pridc_python_sources}
+            ${PROJECT_SOURCE_DIR}/python/pyproject.toml ${PROJECT_SOURCE_DIR}/python/make_wheel.py
+    COMMENT "Making the Python wheel with the DLLs"
+    VERBATIM)
+  add_custom_target(pridc_python_wheel ALL DEPENDS ${pridc_wheel})
+  install(FILES ${pridc_wheel} DESTINATION python COMPONENT python)
+else()
+  message(WARNING "No python3 or objcopy: the ZIP package will not carry the Python wheel")
+endif()

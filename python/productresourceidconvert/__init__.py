@@ -12,7 +12,8 @@ managed object, with the ProductResourceIDConvert library.
 The package calls libProductResourceIDConvertC through ctypes. It loads it
 on import from the file that ``PRIDC_LIBRARY`` names, else from beside the
 package (on Windows also from the ``bin`` folder beside ``python``, as in
-the ZIP), else from where the system keeps libraries; LibraryNotFoundError,
+the ZIP; on Linux also from the library folders of the install tree that
+holds it), else from where the system keeps libraries; LibraryNotFoundError,
 an ImportError, names every place tried.
 
 The process has one converter, created by the first conversion or parameter
@@ -34,7 +35,14 @@ from __future__ import annotations
 
 from ._library import LibraryNotFoundError
 from ._native import library as _c_library, library_path as _c_library_path
-from ._errors import ConversionError, SettingsError
+from ._errors import (
+    ConversionError,
+    SettingsError,
+    SettingsFileNotFoundError,
+    SettingsIsADirectoryError,
+    SettingsNotADirectoryError,
+    SettingsPermissionError,
+)
 from ._convert import (
     DEVICE_ID_MAX,
     devid_to_fdn,
@@ -67,6 +75,10 @@ __all__ = [
     "LOGGER_NAME",
     "LibraryNotFoundError",
     "SettingsError",
+    "SettingsFileNotFoundError",
+    "SettingsIsADirectoryError",
+    "SettingsNotADirectoryError",
+    "SettingsPermissionError",
     "devid_to_fdn",
     "devid_to_resdn",
     "devids_to_fdns",

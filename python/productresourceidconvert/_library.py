@@ -4,9 +4,12 @@ The library is looked for, in this order:
 
 1. the file that the environment variable ``PRIDC_LIBRARY`` names, when it is
    set and not empty (and then nowhere else);
-2. beside this package: in its own folder, and on Windows in the ``bin``
-   folder of the tree that holds the package as ``python/<package>`` (the
-   layout of the Windows ZIP);
+2. beside this package: in its own folder (as a wheel holds it), and on
+   Windows in the ``bin`` folder of the tree that holds the package as
+   ``python/<package>`` (the layout of the Windows ZIP); elsewhere in the
+   library folders of the tree that holds it as
+   ``lib/python3[.X]/{dist,site}-packages/<package>`` (the layout of
+   ``cmake --install``, whatever the prefix);
 3. where the system keeps libraries: the SONAME on Linux, through the dynamic
    linker's search; on Windows the folders of ``PATH``, then the DLL search
    path of the process.
@@ -18,8 +21,10 @@ import ctypes
 import ntpath
 import os
 import posixpath
+import re
 import struct
 import sys
+import sysconfig
 from typing import Any, List, Mapping, Optional, Tuple
 
 ENVIRONMENT_VARIABLE = "PRIDC_LIBRARY"
@@ -32,6 +37,9 @@ class LibraryNotFoundError(ImportError):
 
     ``tried`` lists each place with the reason it failed.
     """
+
+    # The public module, which tracebacks name.
+    __module__ = "productresourceidconvert"
 
     def __init__(self, tried: List[Tuple[str, str]]) -> None:
         self.tried = tried
@@ -50,14 +58,39 @@ def library_name(platform: str = sys.platform) -> str:
     return "libProductResourceIDConvertC.so.1"
 
 
-def candidates(environ: Mapping[str, str], package_dir: str, platform: str) -> List[str]:
+def install_tree_library_dirs(package_dir: str, multiarch: Optional[str]) -> List[str]:
+    """The library folders of the install tree that holds the package at
+    `package_dir` as <prefix>/lib/python3[.X]/{dist,site}-packages/<package>,
+    where GNUInstallDirs may have put the library: lib/<multiarch> (Debian's
+    for /usr), lib64, lib. None when the package is laid out otherwise."""
+    site = posixpath.dirname(package_dir)
+    python = posixpath.dirname(site)
+    lib = posixpath.dirname(python)
+    if (
+        posixpath.basename(site) not in ("dist-packages", "site-packages")
+        or not re.fullmatch(r"python3(\.[0-9]+)?", posixpath.basename(python))
+        or posixpath.basename(lib) != "lib"
+    ):
+        return []
+    prefix = posixpath.dirname(lib)
+    folders = [posixpath.join(prefix, "lib", multiarch)] if multiarch else []
+    return folders + [posixpath.join(prefix, "lib64"), lib]
+
+
+def candidates(
+    environ: Mapping[str, str],
+    package_dir: str,
+    platform: str,
+    multiarch: Optional[str] = sysconfig.get_config_var("MULTIARCH"),
+) -> List[str]:
     """What to try to load, in order: paths, and last a bare name for the system's search."""
     override = environ.get(ENVIRONMENT_VARIABLE)
     if override:
         return [override]
     name = library_name(platform)
     if platform not in ("win32", "cygwin"):
-        return [posixpath.join(package_dir, name), name]
+        folders = [package_dir, *install_tree_library_dirs(package_dir, multiarch)]
+        return [posixpath.join(folder, name) for folder in folders] + [name]
     tree = ntpath.dirname(ntpath.dirname(package_dir))
     found = [ntpath.join(package_dir, name), ntpath.join(tree, "bin", name)]
     # Python 3.8+ no longer searches PATH for a bare name: look there here.

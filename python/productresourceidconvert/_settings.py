@@ -7,7 +7,7 @@ import os
 from typing import Callable, Union
 
 from . import _convert, _library, _native
-from ._errors import SettingsError, raise_status
+from ._errors import raise_status, settings_error
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -28,9 +28,10 @@ def path_bytes(path: PathLike) -> bytes:
 
 def configure(function: Callable[..., int], path: PathLike) -> None:
     """Calls `function(path, message, size, &length)` and raises
-    SettingsError with its whole message when it fails: a message cut to
-    fit is asked for again with the room its length says, until it fits
-    (each call does the work again, and the reason may change between)."""
+    SettingsError with its whole message, and the path as given, when it
+    fails: a message cut to fit is asked for again with the room its length
+    says, until it fits (each call does the work again, and the reason may
+    change between)."""
     data = path_bytes(path)
     size = _MESSAGE_SIZE
     length = ctypes.c_size_t()
@@ -43,7 +44,7 @@ def configure(function: Callable[..., int], path: PathLike) -> None:
         size = _library.room_for(length.value)
     if status == _library.E_SETTINGS:
         text = ctypes.string_at(message, length.value)
-        raise SettingsError(text.decode("utf-8", "backslashreplace"))
+        raise settings_error(text.decode("utf-8", "backslashreplace"), os.fspath(path))
     if status:
         raise_status(status)
 

@@ -44,6 +44,26 @@ def test_the_places_are_tried_in_order(environ, package_dir, platform, expected)
     assert _library.candidates(environ, package_dir, platform) == expected
 
 
+@pytest.mark.parametrize(
+    "package_dir, multiarch, folders",
+    [
+        # cmake --install's layout for any prefix, and Debian's for /usr.
+        ("/opt/p/lib/python3.11/dist-packages/pkg", "x86_64-linux-gnu",
+         ["/opt/p/lib/x86_64-linux-gnu", "/opt/p/lib64", "/opt/p/lib"]),
+        ("/usr/lib/python3/dist-packages/pkg", None, ["/usr/lib64", "/usr/lib"]),
+        ("/v/lib/python3.12/site-packages/pkg", None, ["/v/lib64", "/v/lib"]),
+        # Any other layout has no library folder to guess.
+        ("/opt/p/python/pkg", "x86_64-linux-gnu", []),
+        ("/opt/p/share/python3/dist-packages/pkg", None, []),
+    ],
+)
+def test_an_installed_package_looks_in_the_library_folders_of_its_tree(
+    package_dir, multiarch, folders
+):
+    expected = [f"{folder}/{SO}" for folder in [package_dir, *folders]] + [SO]
+    assert _library.candidates({}, package_dir, "linux", multiarch) == expected
+
+
 def test_the_library_beside_the_package_comes_before_the_systems(tmp_path):
     os.symlink(BUILT, tmp_path / SO)
     library, path = _library.load(environ={}, package_dir=str(tmp_path), platform="linux")

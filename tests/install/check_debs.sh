@@ -115,6 +115,20 @@ case $mode in
       fi
     done < <(find "$root" -type f -name '*.so.*')
     rm -rf "$root"
+    # The packages install into /usr, whose library directories the dynamic
+    # linker searches: no run path to them, from a build for any prefix. The
+    # C library's own, $ORIGIN (the converter and the services beside it),
+    # is the one run path left.
+    root=$out/root
+    dpkg-deb -x "${deb_of[$runtime]}" "$root"
+    dpkg-deb -x "${deb_of[$tool]}" "$root"
+    while read -r file; do
+      run_path=$(readelf -d "$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
+      allowed=
+      [[ $(basename "$file") != libProductResourceIDConvertC.so.* ]] || allowed='$ORIGIN'
+      [[ $run_path == "$allowed" ]] || fail "${file#"$root"}: run path '$run_path'"
+    done < <(find "$root" -type f \( -name '*.so.*' -o -path '*/bin/*' \))
+    rm -rf "$root"
     # libc's trigger updates the ldconfig cache.
     [[ $(dpkg-deb --ctrl-tarfile "${deb_of[$runtime]}" | tar -xO ./triggers) == "activate-noawait ldconfig" ]] ||
       fail "$runtime: does not activate the ldconfig trigger"

@@ -11,8 +11,10 @@
 #       runs the installed ridconv and looks for its manual page and its
 #       bash completion
 #   check_install.sh python <build dir> <config>
-#       imports the installed Python package with python3 and converts,
-#       with the C library the system's search finds under the prefix
+#       imports the installed Python package with python3, with PYTHONPATH
+#       alone, and converts, with the C library of the prefix
+# Nothing runs with LD_LIBRARY_PATH: the installed run paths find the
+# libraries (for the packages, see system_search below).
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
 # on the hosts' compile and link lines, and HOST_CXX_WARNINGS
 # (HOST_C_WARNINGS) beside -Wall -Wextra -Wpedantic -Werror: the build's own
@@ -53,8 +55,8 @@ settings=$scratch/settings.xml
 echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$settings"
 expect_host_output() {
   local output
-  output=$("$@") || fail "$1 exited with $?"
-  [[ $output == "NE=42 separator=;" ]] || fail "$1 printed '$output'"
+  output=$("$@") || fail "$* exited with $?"
+  [[ $output == "NE=42 separator=;" ]] || fail "$* printed '$output'"
 }
 
 if [[ -n ${PRIDC_DEBS:-} ]]; then
@@ -70,6 +72,17 @@ fi
 library=$(find "$prefix" -name libProductResourceIDConvert.so.1)
 [[ -n $library ]] || fail "no libProductResourceIDConvert.so.1 under the prefix"
 libdir=$(dirname "$library")
+
+# What the dynamic linker searches by itself. A tree that cmake installed
+# runs as it is, with nothing on LD_LIBRARY_PATH: its programs and libraries,
+# and hosts linked with its pkg-config flags, carry the run path to it. The
+# packages' tree stands for /usr, which the linker searches, so there
+# LD_LIBRARY_PATH stands for that search.
+system_search=()
+if [[ -n ${PRIDC_DEBS:-} ]]; then
+  system_search=(LD_LIBRARY_PATH="$libdir")
+fi
+run() { env -u LD_LIBRARY_PATH "${system_search[@]}" "$@"; }
 
 case $mode in
   find_package)
@@ -98,20 +111,18 @@ case $mode in
     # shellcheck disable=SC2086
     step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXX_WARNINGS:-} ${HOST_CXXFLAGS:-} \
       "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags ${HOST_LDFLAGS:-}
-    LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvert) \
-      expect_host_output "$scratch/host"
+    expect_host_output run "$scratch/host"
     # The C host: a C99 compiler and the C library's own pkg-config file.
     cc=$5
     flags=$(pkg-config --cflags --libs ProductResourceIDConvertC) || fail "pkg-config failed"
     # shellcheck disable=SC2086
     step "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror ${HOST_C_WARNINGS:-} ${HOST_CFLAGS:-} \
       "$here/consumer/CHost.c" -o "$scratch/c_host" $flags ${HOST_LDFLAGS:-}
-    LD_LIBRARY_PATH=$(pkg-config --variable=libdir ProductResourceIDConvertC) \
-      expect_host_output "$scratch/c_host" "$settings"
+    expect_host_output run "$scratch/c_host" "$settings"
     ;;
   ridconv)
     [[ -x $prefix/bin/ridconv ]] || fail "no bin/ridconv under the prefix"
-    output=$(LD_LIBRARY_PATH=$libdir "$prefix/bin/ridconv" devid2fdn 42) ||
+    output=$(run "$prefix/bin/ridconv" devid2fdn 42) ||
       fail "ridconv exited with $?"
     [[ $output == "NE=42" ]] || fail "ridconv printed '$output'"
     if [[ -f $source_root/tools/ridconv/ridconv.1 ]]; then
@@ -122,13 +133,23 @@ case $mode in
       fail "no share/bash-completion/completions/ridconv under the prefix"
     ;;
   python)
-    package=$(find "$prefix" -type d -path '*/python3/dist-packages/productresourceidconvert')
-    [[ -n $package ]] || fail "no python3/dist-packages/productresourceidconvert under the prefix"
+    package=$(find "$prefix" -type d -path '*/python3*/dist-packages/productresourceidconvert')
+    [[ -n $package ]] || fail "no python3*/dist-packages/productresourceidconvert under the prefix"
     [[ -f $package/py.typed ]] || fail "the Python package has no py.typed"
-    # Neither PRIDC_LIBRARY nor the build tree: the library is the one the
-    # dynamic linker finds on LD_LIBRARY_PATH, as it finds it in /usr/lib.
-    output=$(cd "$scratch" && env -u PRIDC_LIBRARY PYTHONPATH="$(dirname "$package")" \
-      PYTHONDONTWRITEBYTECODE=1 LD_LIBRARY_PATH="$libdir" python3 -c '
+    site=${package%/productresourceidconvert}
+    site=${site#"$prefix"/}
+    # Where the prefix's python3 imports it: for /usr Debian's own folder,
+    # for any other prefix the one Debian's python3 has for /usr/local.
+    if [[ -n ${PRIDC_DEBS:-} ]]; then
+      [[ $site == lib/python3/dist-packages ]] || fail "the Python package is in usr/$site"
+    else
+      /usr/bin/python3 -c 'import sys; sys.exit("/usr/local/" + sys.argv[1] not in sys.path)' "$site" ||
+        fail "the Python package is in <prefix>/$site, which python3 does not search for /usr/local"
+    fi
+    # Neither PRIDC_LIBRARY nor the build tree, and PYTHONPATH alone: the
+    # library is found in the tree that holds the package.
+    output=$(cd "$scratch" && run env -u PRIDC_LIBRARY PYTHONPATH="$(dirname "$package")" \
+      PYTHONDONTWRITEBYTECODE=1 python3 -c '
 import productresourceidconvert as pridc
 mapped = {line.split()[-1] for line in open("/proc/self/maps") if "ProductResourceIDConvertC" in line}
 print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||

@@ -85,6 +85,24 @@ PY
 ) || fail "the Python package's loader failed"
 [[ $found == bin/libProductResourceIDConvertC.dll ]] ||
   fail "the Python package's loader finds '${found}', not bin/libProductResourceIDConvertC.dll"
+
+# The wheel beside the package: the package and every DLL it loads, which
+# its loader finds beside itself, in a wheel for 32-bit Windows.
+wheel=$(find "$unpacked/python" -maxdepth 1 -name 'productresourceidconvert-*-py3-none-win32.whl')
+[[ -n $wheel ]] || fail "python/ has no productresourceidconvert-*-py3-none-win32.whl"
+python3 - "$wheel" "$unpacked/bin" <<'PY' || fail "the wheel lacks what the package needs"
+import os, sys, zipfile
+wheel, bin_dir = sys.argv[1:]
+names = set(zipfile.ZipFile(wheel).namelist())
+package = "productresourceidconvert/"
+wanted = {package + "__init__.py", package + "py.typed"}
+wanted |= {package + name for name in os.listdir(bin_dir) if name.endswith(".dll")}
+missing = sorted(wanted - names)
+tags = [line for line in zipfile.ZipFile(wheel).read(
+    next(n for n in names if n.endswith(".dist-info/WHEEL"))).decode().splitlines() if line.startswith("Tag:")]
+if missing or tags != ["Tag: py3-none-win32"]:
+    sys.exit(f"missing {missing}, tags {tags}")
+PY
 # --- stripped binaries and their debug files --------------------------------
 
 for tool in OBJDUMP OBJCOPY GDB; do
