@@ -549,7 +549,7 @@ TEST_F(TraceTest, ASwitchedAwayTraceFileIsClosed) {
       {"to another file",
        [&other] {
          std::string error;
-         EXPECT_TRUE(default_trace::writeToFile(other, error)) << error;
+         ASSERT_TRUE(default_trace::writeToFile(other, error)) << error;
        }},
       {"to standard error", [] { default_trace::writeToStderr(); }},
       {"to a sink",
