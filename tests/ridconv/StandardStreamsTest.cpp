@@ -640,17 +640,29 @@ TEST_P(RidconvInterrupted, WhileWaitingForInput) {
   EXPECT_EQ(child.wait(), killedBy(c.signal));
 }
 
-// The signal comes after ridconv last looked at its flag and before it
-// waits for input that never comes: the wait must still end at once.
-TEST_P(RidconvInterrupted, JustBeforeAWaitForInput) {
-  const InterruptCase& c = GetParam();
-  if (c.signal != SIGINT) GTEST_SKIP() << "the injected signal is SIGINT";
+INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterrupted,
+                         ::testing::Values(InterruptCase{"IntParallel", SIGINT, kParallel},
+                                           InterruptCase{"TermParallel", SIGTERM, kParallel},
+                                           InterruptCase{"IntSerial", SIGINT, kSerial},
+                                           InterruptCase{"TermSerial", SIGTERM, kSerial}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& instance) {
+                           return instance.param.name;
+                         });
+
+class RidconvInterruptedBeforeWaiting : public ::testing::TestWithParam<std::vector<std::string>> {
+ protected:
+  TempDir dir_;
+};
+
+// SIGINT comes after ridconv last looked at its flag and before it waits for
+// input that never comes: the wait must still end at once.
+TEST_P(RidconvInterruptedBeforeWaiting, EndsTheWaitAtOnce) {
   Pipe in;
   Pipe out;
   const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
   Start start;
   start.systemCallFaults = "signal-before-poll";
-  Child child(dir_, c.args, {in.read, out.write, err}, start);
+  Child child(dir_, GetParam(), {in.read, out.write, err}, start);
   in.closeRead();
   out.closeWrite();
   ::close(err);
@@ -661,13 +673,10 @@ TEST_P(RidconvInterrupted, JustBeforeAWaitForInput) {
   EXPECT_EQ(readToEnd(out.read), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterrupted,
-                         ::testing::Values(InterruptCase{"IntParallel", SIGINT, kParallel},
-                                           InterruptCase{"TermParallel", SIGTERM, kParallel},
-                                           InterruptCase{"IntSerial", SIGINT, kSerial},
-                                           InterruptCase{"TermSerial", SIGTERM, kSerial}),
-                         [](const ::testing::TestParamInfo<InterruptCase>& instance) {
-                           return instance.param.name;
+INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterruptedBeforeWaiting,
+                         ::testing::Values(kParallel, kSerial),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& instance) {
+                           return instance.index == 0 ? "Parallel" : "Serial";
                          });
 
 struct SecondCase {
