@@ -104,8 +104,9 @@ bool sameFile(int fd, int other) noexcept {
   const int savedErrno = errno;
   struct stat first {};
   struct stat second {};
-  const bool same = ::fstat(fd, &first) == 0 && ::fstat(other, &second) == 0 &&
-                    first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const bool same = ::fstat(fd, &first) == 0 && S_ISREG(first.st_mode) &&
+                    ::fstat(other, &second) == 0 && first.st_dev == second.st_dev &&
+                    first.st_ino == second.st_ino;
   errno = savedErrno;
   return same;
 }

@@ -170,6 +170,7 @@ bool sameFile(int fd, int other) noexcept {
   const HANDLE secondHandle = handleOf(other);
   // Only files on a disk have an index; pipes and consoles fail here.
   const bool same = firstHandle != INVALID_HANDLE_VALUE && secondHandle != INVALID_HANDLE_VALUE &&
+                    ::GetFileType(firstHandle) == FILE_TYPE_DISK &&
                     ::GetFileInformationByHandle(firstHandle, &first) &&
                     ::GetFileInformationByHandle(secondHandle, &second) &&
                     first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&

@@ -430,6 +430,28 @@ TEST_F(TraceTest, ConcurrentRecordsNeverInterleave) {
   for (const auto& [writer, ids] : threadIdsOfWriter) EXPECT_EQ(ids.size(), 1u) << writer;
 }
 
+// A sink is the host's code and may set errno (a Python callback does); the
+// caller of trace finds errno as it left it all the same.
+TEST_F(TraceTest, ASinkThatSetsErrnoLeavesTheCallersErrno) {
+  int calls = 0;
+  default_trace::writeToSink(
+      [](void* context, const char*, std::size_t) {
+        ++*static_cast<int*>(context);
+        errno = EIO;
+      },
+      &calls);
+  errno = EDOM;
+  client().trace(TRACE_ERROR, 1, client().setBody(L"to the sink %d", 1));
+  EXPECT_EQ(errno, EDOM) << "a message record";
+  {
+    const FuncTraceWrapper scope(1, "Sink, scope()");
+    EXPECT_EQ(errno, EDOM) << "a function entry record";
+  }
+  EXPECT_EQ(errno, EDOM) << "a function exit record";
+  default_trace::writeToStderr();
+  EXPECT_EQ(calls, 3);
+}
+
 // The destination switched back and forth between two files and a sink while
 // threads trace: every record lands whole in exactly one of them. The switch
 // takes the output lock, so a record never goes to a descriptor being closed

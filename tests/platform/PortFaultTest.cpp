@@ -35,6 +35,7 @@
 #include "Setting.h"
 #include "TestFiles.h"
 #include "TraceClient.h"
+#include "port/Port.h"
 #include "port/TestPort.h"
 #include "port/Write.h"
 
@@ -479,6 +480,32 @@ TEST_F(PortFaultTest, TheFileSizeLimitCountsEveryByteOfARecord) {
         std::_Exit(default_trace::lostRecords().lastError == EFBIG ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Each call of the seam and of the write rule leaves errno as it found it,
+// also when a write is retried, waited for, cut short and taken back, or
+// fails: a caller that traces before it reports errno reports its own.
+TEST_F(PortFaultTest, TheWriteRuleAndTheSeamLeaveErrnoAlone) {
+  const std::string path = dir_.file("trace.log");
+  const int fd = openForAppend(path);
+  std::size_t written = 0;
+  errno = EDOM;
+  g_writes.arm({interrupted(), wouldBlock(), shortBy(1), fails(ENOSPC)});
+  EXPECT_EQ(port::writeAll(fd, "abc\n", 4, written), ENOSPC);
+  g_writes.disarm();
+  EXPECT_EQ(errno, EDOM) << "writeAll";
+  bool midLine = false;
+  g_writes.arm({shortBy(2), fails(EIO)});
+  EXPECT_EQ(port::writeLine(fd, "abc\n", 4, midLine), EIO);
+  g_writes.disarm();
+  EXPECT_EQ(errno, EDOM) << "writeLine, taking the part back";
+  EXPECT_EQ(port::checkFileSizeLimit(fd, 4), 0);
+  EXPECT_EQ(errno, EDOM) << "checkFileSizeLimit";
+  EXPECT_FALSE(port::sameFile(fd, -1));
+  EXPECT_EQ(errno, EDOM) << "sameFile on a descriptor that is not open";
+  EXPECT_FALSE(port::takeBack(STDIN_FILENO, 1));
+  EXPECT_EQ(errno, EDOM) << "takeBack on what is no regular file";
+  ::close(fd);
 }
 
 // --- Reads and where descriptors land --------------------------------------
