@@ -37,7 +37,8 @@ constexpr std::uint64_t kAllModules = ~std::uint64_t{0};
 // The modules enabled at each level, derived from the configuration below so
 // that checkValid is a single relaxed load. All state here is constant-
 // initialised and trivially destructible: tracing works from any static
-// constructor or destructor of the host.
+// constructor or destructor of the host. (The one destructor, of
+// g_outputFileCloser below, only closes the trace file.)
 std::atomic<std::uint64_t> g_enabledModules[kLevelCount];
 
 // The configuration the masks are derived from; writers hold g_configMutex.
@@ -58,6 +59,31 @@ default_trace::RecordSink g_sink = nullptr;
 void* g_sinkContext = nullptr;
 
 TraceClient g_traceClient;
+
+// Closes the trace file when the library is unloaded (dlclose, FreeLibrary),
+// so that loading and unloading it leaves no descriptor behind, and at exit.
+// A linked library's static objects are destroyed after its host's, so the
+// host's static destructors still trace into the file; whatever traces later
+// goes to stderr, never to a closed descriptor. A thread that still holds the
+// lock (one tracing while the process exits, or one Windows ended there in
+// the middle of a write) keeps the file open: the system closes it with the
+// process, and waiting for that thread could wait forever.
+struct OutputFileCloser {
+  OutputFileCloser() = default;
+  OutputFileCloser(const OutputFileCloser&) = delete;
+  OutputFileCloser& operator=(const OutputFileCloser&) = delete;
+  ~OutputFileCloser() {
+    std::unique_lock<std::mutex> lock(g_outputMutex, std::try_to_lock);
+    if (!lock.owns_lock() || !g_ownsOutputFd) return;
+    const int fd = g_outputFd;
+    g_outputFd = port::kStandardError;
+    g_ownsOutputFd = false;
+    g_outputMidLine = false;
+    lock.unlock();
+    port::close(fd);
+  }
+};
+const OutputFileCloser g_outputFileCloser;
 
 // Records dropped: the destination refused them or memory ran out. The error
 // is stored before the count is raised, so a reader that sees a count sees
@@ -286,6 +312,15 @@ bool writeToFile(const std::string& path, std::string& error) {
   if (const int openErrno = port::openForAppend(path, fd)) {
     error = file_messages::failure(kCannotOpen, path, openErrno);
     return false;
+  }
+  // The process's own stderr under another name (/dev/stderr, or the file
+  // that 2> made): a second descriptor would write at an offset of its own
+  // and overwrite what the host writes to stderr, or be overwritten by it.
+  // Records go through the one descriptor instead.
+  if (port::sameFile(fd, port::kStandardError)) {
+    port::close(fd);
+    setOutput(port::kStandardError, false);
+    return true;
   }
   setOutput(fd, true);
   return true;

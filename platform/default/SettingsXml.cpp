@@ -68,6 +68,48 @@ constexpr unsigned kParseOptions =
   return fault;
 }
 
+// Whether the character data `text`, as written, is only whitespace: the
+// layout between the elements of a section. A reference counts as text.
+[[nodiscard]] bool isLayout(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The first element, in the order of the text, inside an element that holds
+// text of its own. A value is text: an element with a value holds no
+// elements (a lookup would join the text around them and drop what they
+// hold), and one with elements, a section, holds only the layout between
+// them. pugixml's traverse walks the tree without recursion, in document
+// order, so the first such element it meets is the first in the text.
+[[nodiscard]] std::optional<ScanFault> findElementInValue(const pugi::xml_document& document) {
+  class Walker final : public pugi::xml_tree_walker {
+   public:
+    std::optional<ScanFault> fault;
+
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() != pugi::node_element) return true;
+      bool holdsText = false;
+      pugi::xml_node firstElement;
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_cdata ||
+            (child.type() == pugi::node_pcdata && !isLayout(child.value()))) {
+          holdsText = true;
+        } else if (child.type() == pugi::node_element && !firstElement) {
+          firstElement = child;
+        }
+      }
+      if (!holdsText || !firstElement) return true;
+      fault = ScanFault{offsetOf(firstElement), "an element " + quote(firstElement.name()) +
+                                                    " in the value of " + quote(node.name()) +
+                                                    ": a value is text and holds no elements"};
+      return false;
+    }
+  };
+  Walker walker;
+  pugi::xml_node top = document.root();  // traverse is not const, the tree stays so
+  (void)top.traverse(walker);
+  return walker.fault;
+}
+
 [[nodiscard]] Fault placed(std::string_view text, ScanFault fault) {
   return Fault{positionOf(text, fault.offset), std::move(fault.reason)};
 }
@@ -87,6 +129,7 @@ std::optional<Fault> parse(std::string_view source, pugi::xml_document& document
         result.description()};
   }
   if (auto fault = findRepeatedElement(document, text)) return placed(text, std::move(*fault));
+  if (auto fault = findElementInValue(document)) return placed(text, std::move(*fault));
   return std::nullopt;
 }
 

@@ -30,7 +30,9 @@ struct Fault {
 //   - its encoding (see decodeDocument) and its well-formedness (see
 //     findWellFormednessFault);
 //   - two sibling elements of the same name: a key names one element, and
-//     the file would give it twice, or a second section that no key reaches.
+//     the file would give it twice, or a second section that no key reaches;
+//   - an element inside a value: a value is text, and an element that holds
+//     elements (a section) holds only whitespace between them.
 // On a fault, `document` holds nothing to be used.
 [[nodiscard]] std::optional<Fault> parse(std::string_view source, pugi::xml_document& document);
 

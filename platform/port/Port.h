@@ -88,6 +88,14 @@ constexpr int kStandardError = 2;
 // Closes a descriptor that openForAppend or openForReading returned.
 void close(int fd) noexcept;
 
+// Whether the descriptors `fd` and `other` are open on the same regular file
+// (the same device and inode on POSIX, the same volume and file index on
+// Windows), so that writing through both would make two writers at two
+// offsets. False for pipes, terminals and devices, which have no offset to
+// get wrong, and when either descriptor cannot tell. Leaves errno as it
+// found it.
+[[nodiscard]] bool sameFile(int fd, int other) noexcept;
+
 }  // namespace port
 }  // namespace vORNcommon
 

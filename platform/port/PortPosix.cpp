@@ -100,6 +100,17 @@ void close(int fd) noexcept {
   errno = savedErrno;
 }
 
+bool sameFile(int fd, int other) noexcept {
+  const int savedErrno = errno;
+  struct stat first {};
+  struct stat second {};
+  const bool same = ::fstat(fd, &first) == 0 && S_ISREG(first.st_mode) &&
+                    ::fstat(other, &second) == 0 && first.st_dev == second.st_dev &&
+                    first.st_ino == second.st_ino;
+  errno = savedErrno;
+  return same;
+}
+
 int openForReading(const std::string& path, int& fd) {
   const int savedErrno = errno;
   int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -159,6 +159,27 @@ void close(int fd) noexcept {
   errno = savedErrno;
 }
 
+bool sameFile(int fd, int other) noexcept {
+  const int savedErrno = errno;
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  const auto handleOf = [](int descriptor) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+  };
+  const HANDLE firstHandle = handleOf(fd);
+  const HANDLE secondHandle = handleOf(other);
+  // Only files on a disk have an index; pipes and consoles fail here.
+  const bool same = firstHandle != INVALID_HANDLE_VALUE && secondHandle != INVALID_HANDLE_VALUE &&
+                    ::GetFileType(firstHandle) == FILE_TYPE_DISK &&
+                    ::GetFileInformationByHandle(firstHandle, &first) &&
+                    ::GetFileInformationByHandle(secondHandle, &second) &&
+                    first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+                    first.nFileIndexHigh == second.nFileIndexHigh &&
+                    first.nFileIndexLow == second.nFileIndexLow;
+  errno = savedErrno;
+  return same;
+}
+
 int openForReading(const std::string& path, int& fd) {
   std::wstring name;
   if (const int failure = wideName(path, name)) {

@@ -58,7 +58,9 @@ TEST_F(SettingTest, KeysAreElementPathsFromTheRoot) {
       "    <references a=\"&quot;&#65;\">&gt;&quot;&apos;&#9;&#10;&#13;&#x41;&#0065;&#xe000;"
       "&#x10FFFF;&#xFFFD;</references>\n"
       "    <cdata_kept><![CDATA[&#0;&s;&]]></cdata_kept>\n"
-      "    <mixed>x<![CDATA[<y>]]>z<!-- note -->w<child>c</child>v</mixed>\n"
+      "    <mixed>x<![CDATA[<y>]]>z<!-- note -->w</mixed>\n"
+      "    <section>\n      <child>c</child>\n    </section>\n"
+      "    <expanded_once>a&amp;lt;b&amp;#65;</expanded_once>\n"
       "    <crlf>x\r\ny</crlf>\n"
       "    <utf8>\xE4\xB8\xAD\xE6\x96\x87</utf8>\n"
       "  </eam>\n"
@@ -79,10 +81,12 @@ TEST_F(SettingTest, KeysAreElementPathsFromTheRoot) {
       {"/vorn/eam/entities", 0, "a&b<\xE4\xB8\xAD"},
       {"/vorn/eam/references", 0, ">\"'\t\n\rAA\xEE\x80\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},
       {"/vorn/eam/cdata_kept", 0, "&#0;&s;&"},
-      {"/vorn/eam/mixed", 0, "x<y>zwv"},  // direct text only, comments dropped
-      {"/vorn/eam/crlf", 0, "x\ny"},      // XML normalises line ends
+      {"/vorn/eam/mixed", 0, "x<y>zw"},  // comments dropped
+      {"/vorn/eam/expanded_once", 0, "a&lt;b&#65;"},
+      {"/vorn/eam/crlf", 0, "x\ny"},  // XML normalises line ends
       {"/vorn/eam/utf8", 0, "\xE4\xB8\xAD\xE6\x96\x87"},
-      {"/vorn/eam/mixed/child", 0, "c"},
+      {"/vorn/eam/section/child", 0, "c"},
+      {"/vorn/eam/section", 0, "\n      \n    "},  // a section's layout
       {"/vorn/eam/missing", default_settings::kKeyNotFound, absent},
       {"/vorn/missing/dn_separator", default_settings::kKeyNotFound, absent},
       {"/eam/dn_separator", default_settings::kKeyNotFound, absent},
@@ -277,6 +281,8 @@ TEST_F(SettingRefusalTest, XmlThatIsNotWellFormed) {
        "line 1, column 6: an XML declaration without its version"},
       {"version not 1.x", "<?xml version=\"2.0\"?><vorn/>",
        "line 1, column 16: the XML version '2.0'"},
+      {"version '1.' without its digits", "<?xml version=\"1.\"?><vorn/>",
+       "line 1, column 16: the XML version '1.'"},
       {"unquoted version", "<?xml version=1.0?><vorn/>",
        "line 1, column 15: expected the version in quotes"},
       {"declaration out of order",
@@ -360,6 +366,9 @@ TEST_F(SettingRefusalTest, CharactersAndReferencesThatMakeNoValue) {
        "line 1, column 7: '&' that starts no reference"},
       {"undefined entity", "<vorn><a>\r\n\r\nx&s;</a></vorn>",
        "line 3, column 2: undefined entity '&s;'"},
+      {"entity declared only as a parameter entity",
+       "<!DOCTYPE vorn [<!ENTITY % s ';'>]><vorn>&s;</vorn>",
+       "line 1, column 42: undefined entity '&s;'"},
       {"entity declared in the DOCTYPE", "<!DOCTYPE vorn [<!ENTITY s ';'>]><vorn>&s;</vorn>",
        "line 1, column 40: the entity '&s;' is declared in the DOCTYPE, and such entities are not "
        "expanded"},
@@ -464,6 +473,10 @@ TEST_F(SettingTest, DocumentsInEveryEncodingTheyMayUse) {
            false),
        value},
       {"UTF-16BE", encoded<char16_t>(u"<vorn><a>\u00E9\u4E2D\U0001F600</a></vorn>", true), value},
+      // The first and the last pair of surrogates: D800 DC00, DBFF DFFF.
+      {"UTF-16 from U+10000 to U+10FFFF",
+       encoded<char16_t>(u"<vorn><a>\U00010000\U0010FFFF</a></vorn>", false),
+       "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {"UTF-32LE",
        encoded<char32_t>(
            U"<?xml version='1.0' encoding='UTF-32'?><vorn><a>\u00E9\u4E2D\U0001F600</a></vorn>",
@@ -536,6 +549,24 @@ TEST_F(SettingRefusalTest, SiblingsOfOneName) {
        "line 1, column 15: a second element 'y' in 'x' (the first is at line 1, column 11)"},
       {"empty elements count too", "<vorn><a>1</a><b/><a/></vorn>",
        "line 1, column 20: a second element 'a' in 'vorn'"},
+  });
+}
+
+// A value is text: an element inside one is refused rather than dropped from
+// it, and a section holds nothing but white space between its elements.
+TEST_F(SettingRefusalTest, ElementsInsideAValue) {
+  expectRefused({
+      {"element inside a value", "<vorn><eam><dn_separator>;<x>q</x>|</dn_separator></eam></vorn>",
+       "line 1, column 28: an element 'x' in the value of 'dn_separator': a value is text and "
+       "holds no elements"},
+      {"text among a section's elements", "<vorn>\n <eam>\n  <a>1</a>\n  x</eam></vorn>",
+       "line 3, column 4: an element 'a' in the value of 'eam'"},
+      {"CDATA beside an element", "<vorn><a><![CDATA[ ]]><b/></a></vorn>",
+       "line 1, column 24: an element 'b' in the value of 'a'"},
+      {"a reference beside an element", "<vorn><a>&#32;<b/></a></vorn>",
+       "line 1, column 16: an element 'b' in the value of 'a'"},
+      {"the first in the text is named", "<vorn><a>x<b>y<c/></b><d/></a></vorn>",
+       "line 1, column 12: an element 'b' in the value of 'a'"},
   });
 }
 

@@ -430,6 +430,77 @@ TEST_F(TraceTest, ConcurrentRecordsNeverInterleave) {
   for (const auto& [writer, ids] : threadIdsOfWriter) EXPECT_EQ(ids.size(), 1u) << writer;
 }
 
+// A sink is the host's code and may set errno (a Python callback does); the
+// caller of trace finds errno as it left it all the same.
+TEST_F(TraceTest, ASinkThatSetsErrnoLeavesTheCallersErrno) {
+  int calls = 0;
+  default_trace::writeToSink(
+      [](void* context, const char*, std::size_t) {
+        ++*static_cast<int*>(context);
+        errno = EIO;
+      },
+      &calls);
+  errno = EDOM;
+  client().trace(TRACE_ERROR, 1, client().setBody(L"to the sink %d", 1));
+  EXPECT_EQ(errno, EDOM) << "a message record";
+  {
+    const FuncTraceWrapper scope(1, "Sink, scope()");
+    EXPECT_EQ(errno, EDOM) << "a function entry record";
+  }
+  EXPECT_EQ(errno, EDOM) << "a function exit record";
+  default_trace::writeToStderr();
+  EXPECT_EQ(calls, 3);
+}
+
+// The destination switched back and forth between two files and a sink while
+// threads trace: every record lands whole in exactly one of them. The switch
+// takes the output lock, so a record never goes to a descriptor being closed
+// (which the thread sanitizer reports as a race, and which could write into
+// whatever file took the descriptor's number).
+TEST_F(TraceTest, SwitchingWhileThreadsTraceLosesNoRecord) {
+  const std::string other = dir_.file("other.log");
+  std::vector<std::string> sunk;  // the sink is called under the output lock
+  const auto sink = [](void* context, const char* record, std::size_t length) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(record, length);
+  };
+  constexpr int kThreads = 4;
+  constexpr int kRecordsPerThread = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kRecordsPerThread; ++i) {
+        client().trace(TRACE_ERROR, 1, client().setBody(L"thread %d record %d", t, i));
+      }
+    });
+  }
+  for (int round = 0; round < 300; ++round) {
+    std::string error;
+    switch (round % 3) {
+      case 0:
+        EXPECT_TRUE(default_trace::writeToFile(other, error)) << error;
+        break;
+      case 1:
+        default_trace::writeToSink(sink, &sunk);
+        break;
+      default:
+        EXPECT_TRUE(default_trace::writeToFile(tracePath_, error)) << error;
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  default_trace::writeToStderr();
+
+  std::vector<std::string> all = sunk;
+  for (const std::string& line : linesOf(other)) all.push_back(line);
+  for (const std::string& line : lines()) all.push_back(line);
+  std::set<std::string> bodies;
+  for (const std::string& line : all) {
+    const auto record = parseRecord(line);
+    ASSERT_TRUE(record) << line;
+    EXPECT_TRUE(bodies.insert(record->body).second) << "twice: " << record->body;
+  }
+  EXPECT_EQ(bodies.size(), static_cast<std::size_t>(kThreads * kRecordsPerThread));
+}
+
 TEST_F(TraceTest, FuncTraceWrapperWritesEntryAndExitAtDebugLevel) {
   const auto convert = [](bool fail) {
     FuncTraceWrapper scope(3, "Convert");

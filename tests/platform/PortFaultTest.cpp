@@ -35,6 +35,7 @@
 #include "Setting.h"
 #include "TestFiles.h"
 #include "TraceClient.h"
+#include "port/Port.h"
 #include "port/TestPort.h"
 #include "port/Write.h"
 
@@ -367,6 +368,33 @@ TEST_F(PortFaultTest, APartThatCannotBeTakenBackEndsBeforeTheNextRecord) {
   EXPECT_EQ(piped[1], "after");
 }
 
+// The line end owed to a destination that holds a part is that
+// destination's: after a switch, the next one starts with its first record,
+// not with an empty line.
+TEST_F(PortFaultTest, APartLeftBehindDoesNotFollowASwitchOfDestination) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int savedStderr = ::dup(STDERR_FILENO);
+  ::dup2(ends[1], STDERR_FILENO);
+  ::close(ends[1]);
+  default_trace::writeToStderr();
+  default_trace::setThreshold(TRACE_ERROR);
+  g_writes.arm({shortBy(12), fails(EIO)});
+  trace("cut short");
+  g_writes.disarm();
+  ::dup2(savedStderr, STDERR_FILENO);
+  ::close(savedStderr);
+  ::close(ends[0]);
+
+  const std::string path = dir_.file("next.log");
+  std::string error;
+  ASSERT_TRUE(default_trace::writeToFile(path, error)) << error;
+  trace("first");
+  const std::string text = pridc_test::readFile(path);
+  EXPECT_EQ(bodiesOf(text), std::vector<std::string>{"first"});
+  EXPECT_NE(text.front(), '\n') << "the pipe's line end written to the next destination";
+}
+
 // Under a file-size limit the record that would cross it is dropped and
 // counted, and the process lives on: the service must not rely on SIGXFSZ
 // being ignored, which is its host's choice. Appending to a file and writing
@@ -406,6 +434,78 @@ TEST_F(PortFaultTest, ARecordOverTheFileSizeLimitIsDroppedWithoutASignal) {
       EXPECT_EQ(bodies[i], "record " + std::to_string(i));
     }
   }
+}
+
+// A limit of exactly N records keeps all N and drops the next; a record
+// owed a line end of its own (a part before it could not be taken back)
+// needs room for that newline too, or the write that crosses the limit by
+// that one byte would raise SIGXFSZ.
+TEST_F(PortFaultTest, TheFileSizeLimitCountsEveryByteOfARecord) {
+  const std::string probe = dir_.file("probe.log");
+  const std::string path = dir_.file("trace.log");
+  EXPECT_EXIT(
+      {
+        ASSERT_NE(::signal(SIGXFSZ, SIG_DFL), SIG_ERR);
+        std::string error;
+        if (!default_trace::writeToFile(probe, error)) std::_Exit(2);
+        default_trace::setThreshold(TRACE_ERROR);
+        trace("record 0");  // every record of this thread as long as this one
+        const auto recordSize = static_cast<rlim_t>(pridc_test::readFile(probe).size());
+        if (!default_trace::writeToFile(path, error)) std::_Exit(2);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 3 * recordSize;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const unsigned long long lostBefore = lostSoFar();
+        for (int i = 0; i < 4; ++i) trace("record " + std::to_string(i));
+        if (lostSoFar() != lostBefore + 1) std::_Exit(3);
+        if (bodiesOf(pridc_test::readFile(path)).size() != 3) std::_Exit(4);
+
+        // A part that stays (another writer came after it), then a limit
+        // with room for the next record but not for the newline before it.
+        limit.rlim_cur = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Step appendedMeanwhile = fails(ENOSPC);
+        appendedMeanwhile.before = [&] {
+          const int other = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+          (void)!::write(other, "x\n", 2);
+          ::close(other);
+        };
+        g_writes.arm({shortBy(5), appendedMeanwhile});
+        trace("record 4");
+        g_writes.disarm();
+        limit.rlim_cur = static_cast<rlim_t>(pridc_test::readFile(path).size()) + recordSize;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        trace("record 5");
+        std::_Exit(default_trace::lostRecords().lastError == EFBIG ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Each call of the seam and of the write rule leaves errno as it found it,
+// also when a write is retried, waited for, cut short and taken back, or
+// fails: a caller that traces before it reports errno reports its own.
+TEST_F(PortFaultTest, TheWriteRuleAndTheSeamLeaveErrnoAlone) {
+  const std::string path = dir_.file("trace.log");
+  const int fd = openForAppend(path);
+  std::size_t written = 0;
+  errno = EDOM;
+  g_writes.arm({interrupted(), wouldBlock(), shortBy(1), fails(ENOSPC)});
+  EXPECT_EQ(port::writeAll(fd, "abc\n", 4, written), ENOSPC);
+  g_writes.disarm();
+  EXPECT_EQ(errno, EDOM) << "writeAll";
+  bool midLine = false;
+  g_writes.arm({shortBy(2), fails(EIO)});
+  EXPECT_EQ(port::writeLine(fd, "abc\n", 4, midLine), EIO);
+  g_writes.disarm();
+  EXPECT_EQ(errno, EDOM) << "writeLine, taking the part back";
+  EXPECT_EQ(port::checkFileSizeLimit(fd, 4), 0);
+  EXPECT_EQ(errno, EDOM) << "checkFileSizeLimit";
+  EXPECT_FALSE(port::sameFile(fd, -1));
+  EXPECT_EQ(errno, EDOM) << "sameFile on a descriptor that is not open";
+  EXPECT_FALSE(port::takeBack(STDIN_FILENO, 1));
+  EXPECT_EQ(errno, EDOM) << "takeBack on what is no regular file";
+  ::close(fd);
 }
 
 // --- Reads and where descriptors land --------------------------------------

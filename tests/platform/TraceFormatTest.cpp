@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "TraceFormat.h"
@@ -80,6 +81,33 @@ TEST(TraceRenderTest, WideStringPrecisionCountsCharacters) {
       {render(L"[%.2ls|%d]", ete, 7), "[\xC3\xA9t|7]"},  // the next argument is still read
   };
   for (const auto& c : cases) EXPECT_EQ(c.rendered, c.expected);
+}
+
+// A surrogate outside a pair in %ls has no UTF-8 and becomes U+FFFD, both
+// halves and at either end; where wide text is UTF-16, a pair is the one
+// character it encodes, the last pair (DBFF DFFF) too.
+TEST(TraceRenderTest, WideStringSurrogatesOutsideAPairBecomeReplacementCharacters) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const auto wide = [](std::initializer_list<unsigned> units) {
+    std::wstring text;
+    for (const unsigned unit : units) text += static_cast<wchar_t>(unit);
+    return text;
+  };
+  const struct {
+    std::wstring text;
+    std::string expected;
+  } cases[] = {
+      {wide({'a', 0xDFFF, 'b'}), "a" + replacement + "b"},
+      {wide({0xDFFF}), replacement},
+      {wide({'a', 0xD800}), "a" + replacement},
+      {wide({0xDFFF, 0xD800}), replacement + replacement},  // the wrong order is no pair
+      {wide({0xDBFF, 0xDFFF}),
+       sizeof(wchar_t) == 2 ? std::string("\xF4\x8F\xBF\xBF") : replacement + replacement},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render(L"[%ls]", c.text.c_str()), "[" + c.expected + "]")
+        << ::testing::PrintToString(c.expected);
+  }
 }
 
 }  // namespace

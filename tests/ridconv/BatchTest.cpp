@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct BatchCase {
 };
 
 void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+// The longest line taken, without its line end.
+constexpr std::size_t kCap = std::size_t{1} << 20;
 
 class RidconvBatch : public ::testing::TestWithParam<BatchCase> {
  protected:
@@ -75,7 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"LinesOverTheCap", "fdn2devid",
                   std::string(3 << 20, 'x') + "\nNE=5\n" + std::string(2 << 20, ','), 1, "\n5\n\n",
                   "ridconv: line 1: line longer than 1048576 bytes\n"
-                  "ridconv: line 3: line longer than 1048576 bytes\n"}),
+                  "ridconv: line 3: line longer than 1048576 bytes\n"},
+        // A line of exactly the cap is taken with either line end: the
+        // carriage return of CR LF is not part of the line. One byte more is
+        // too long, and so is a last line whose CR no newline follows.
+        BatchCase{"LinesAtTheCap", "devid2fdn",
+                  std::string(kCap - 2, '0') + "42\n" + std::string(kCap - 1, '0') + "1\r\n" +
+                      std::string(kCap, '0') + "1\r\n" + std::string(kCap - 1, '0') + "1\r",
+                  1, "NE=42\nOS=1\n\n\n",
+                  "ridconv: line 3: line longer than 1048576 bytes\n"
+                  "ridconv: line 4: line longer than 1048576 bytes\n"}),
     [](const ::testing::TestParamInfo<BatchCase>& instance) { return instance.param.name; });
 
 // An input of many blocks, with lines far longer than a block: every line

@@ -96,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
              "1\n\n2\n",
              "ridconv: no device ID in DN: 'NE'\n"},
         Case{"OptionAfterCommand", {"devid2fdn", "42", "--trace", "5"}, "", 0, "NE=42\n", ""},
+        // Level names in any case, as "error" is.
+        Case{"TraceLevelNameInCapitals",
+             {"--trace", "ERROR", "--trace-file", "@DIR@/t.log", "devid2fdn", "42"},
+             "",
+             0,
+             "NE=42\n",
+             ""},
         Case{"DashValueAfterDoubleDash", {"fdn2devid", "--", "-NE=3"}, "", 0, "3\n", ""},
         // "--" ends the options wherever it stands; an option's value is not one.
         Case{"DoubleDashAfterAValue", {"devid2fdn", "1", "--", "2"}, "", 0, "OS=1\nNE=2\n", ""},
@@ -388,10 +395,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
 // Windows passes arguments in UTF-16, and one with a surrogate outside a
 // pair has no UTF-8: it is refused rather than changed. Elsewhere arguments
 // are bytes, and those bytes are the value.
+// With more than one such argument, the message names the first.
 TEST(RidconvArguments, ALoneSurrogateIsRefusedWhereArgumentsAreUtf16) {
   TempDir dir;
   const std::string loneSurrogate = "NE=\xed\xa0\x80";
-  const Result result = runRidconv(dir, {"resdn2fdn", "NE=1", loneSurrogate});
+  const std::string loneLowSurrogate = "NE=\xed\xbf\xbf";
+  const Result result = runRidconv(dir, {"resdn2fdn", "NE=1", loneSurrogate, loneLowSurrogate});
   if (test_port::namesAreUtf16()) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
@@ -399,7 +408,7 @@ TEST(RidconvArguments, ALoneSurrogateIsRefusedWhereArgumentsAreUtf16) {
               "ridconv: argument 3 is not valid UTF-16 text (a surrogate outside a pair)\n");
   } else {
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "NE=1\n" + loneSurrogate + "\n");
+    EXPECT_EQ(result.out, "NE=1\n" + loneSurrogate + "\n" + loneLowSurrogate + "\n");
     EXPECT_EQ(result.err, "");
   }
 }

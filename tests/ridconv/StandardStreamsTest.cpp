@@ -104,6 +104,8 @@ struct Start {
   std::vector<int> ignored;
   // RLIMIT_FSIZE, as `ulimit -f` sets it (in bytes here).
   std::optional<rlim_t> fileSizeLimit;
+  // System calls that misbehave (SystemCallFaults.cpp), or none.
+  std::string systemCallFaults;
 };
 
 // ridconv started in `dir` with `streams` as its stdin, stdout and stderr
@@ -121,6 +123,17 @@ class Child {
     std::vector<char*> argp;
     for (std::string& arg : argv) argp.push_back(arg.data());
     argp.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      environment.emplace_back(*variable);
+    }
+    if (!start.systemCallFaults.empty()) {
+      environment.push_back(std::string("LD_PRELOAD=") + RIDCONV_SYSTEM_CALL_FAULTS);
+      environment.push_back("PRIDC_SYSTEM_CALL_FAULTS=" + start.systemCallFaults);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     const char* const workDir = dir.path().c_str();
 
     pid_ = ::fork();
@@ -154,7 +167,7 @@ class Child {
           ::dup2(stream, fd);
         }
       }
-      if (::chdir(workDir) == 0) ::execve(RIDCONV_BINARY, argp.data(), environ);
+      if (::chdir(workDir) == 0) ::execve(RIDCONV_BINARY, argp.data(), envp.data());
       ::_exit(127);
     }
   }
@@ -365,7 +378,7 @@ TEST_P(RidconvFileSizeLimit, StdoutPastItIsAWriteFailure) {
   const int in = openFile(dir_.write("in", batch.input), O_RDONLY);
   const int out = openFile(dir_.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
   const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  Child child(dir_, GetParam(), {in, out, err}, {{}, kFileSizeLimit});
+  Child child(dir_, GetParam(), {in, out, err}, {{}, kFileSizeLimit, {}});
   const Ending ending = child.wait();
   for (const int fd : {in, out, err}) ::close(fd);
   EXPECT_EQ(ending, exited(1));
@@ -386,7 +399,7 @@ TEST(RidconvFileSizeLimitOnTrace, RecordsPastItAreDroppedAndCounted) {
   const int out = openFile(dir_.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
   const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
   Child child(dir_, {"--trace", "1", "--trace-file", "@DIR@/trace.log", "resdn2fdn"},
-              {in, out, err}, {{}, kFileSizeLimit});
+              {in, out, err}, {{}, kFileSizeLimit, {}});
   const Ending ending = child.wait();
   for (const int fd : {in, out, err}) ::close(fd);
   EXPECT_EQ(ending, exited(1));
@@ -476,8 +489,12 @@ TEST_P(RidconvPipes, WritesEachResultBeforeWaiting) {
 }
 
 // Descriptors the parent made non-blocking: ridconv waits until they are
-// ready instead of failing, and loses nothing.
-TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
+// ready instead of failing, and loses nothing; also when a wait is cut short
+// (EINTR from poll, while its output is full) or input that poll announced
+// is gone by the read (EAGAIN): ridconv waits again and reads on.
+void expectNonBlockingDescriptorsLoseNothing(const TempDir& dir_,
+                                             const std::vector<std::string>& args,
+                                             const std::string& systemCallFaults) {
   // Every 50th line fails: more messages than a pipe holds.
   std::string input;
   std::string expected;
@@ -494,7 +511,9 @@ TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
   for (const int fd : {in.read, out.write, err.write}) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  Child child(dir_, GetParam(), {in.read, out.write, err.write});
+  Start start;
+  start.systemCallFaults = systemCallFaults;
+  Child child(dir_, args, {in.read, out.write, err.write}, start);
   in.closeRead();
   out.closeWrite();
   err.closeWrite();
@@ -520,9 +539,17 @@ TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
   const std::string results = readToEnd(out.read);
   producer.join();
   errReader.join();
-  EXPECT_EQ(child.wait(), exited(1));
-  EXPECT_TRUE(results == expected) << "output differs";
-  EXPECT_TRUE(reported == messages) << "messages differ";
+  EXPECT_EQ(child.wait(), exited(1)) << systemCallFaults;
+  EXPECT_TRUE(results == expected) << "output differs " << systemCallFaults;
+  EXPECT_TRUE(reported == messages) << "messages differ " << systemCallFaults;
+}
+
+TEST_P(RidconvPipes, WaitsOnNonBlockingDescriptors) {
+  expectNonBlockingDescriptorsLoseNothing(dir_, GetParam(), "");
+}
+
+TEST_P(RidconvPipes, WaitsAgainAfterAnInterruptedWaitOrAStaleReadiness) {
+  expectNonBlockingDescriptorsLoseNothing(dir_, GetParam(), "poll-eintr read-eagain");
 }
 
 // Reading stdin fails after some lines: their results are written all the
@@ -580,11 +607,16 @@ TEST_P(RidconvInterrupted, WhileWritingEndsOnAWholeLine) {
 
   ASSERT_TRUE(waitUntilFull(out.read));
   child.signal(c.signal);
+  // Taken, so the write it cut short has returned before the pipe is read.
+  ASSERT_TRUE(child.delivered(c.signal));
   const std::string results = readToEnd(out.read);
   EXPECT_EQ(child.wait(), killedBy(c.signal));
   ASSERT_FALSE(results.empty());
   EXPECT_EQ(results.back(), '\n') << "ends mid-line: " << results.substr(results.size() - 20);
-  EXPECT_LT(results.size(), batch.output.size());
+  // What the full pipe held, and at most the rest of the line it ended in:
+  // no further line is written once the signal has come.
+  const auto pipeSize = static_cast<std::size_t>(::fcntl(out.read, F_GETPIPE_SZ));
+  EXPECT_LE(results.size(), pipeSize + std::string("NE=300001\n").size());
   EXPECT_TRUE(batch.output.compare(0, results.size(), results) == 0) << "not the results in order";
 }
 
@@ -615,6 +647,36 @@ INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterrupted,
                                            InterruptCase{"TermSerial", SIGTERM, kSerial}),
                          [](const ::testing::TestParamInfo<InterruptCase>& instance) {
                            return instance.param.name;
+                         });
+
+class RidconvInterruptedBeforeWaiting : public ::testing::TestWithParam<std::vector<std::string>> {
+ protected:
+  TempDir dir_;
+};
+
+// SIGINT comes after ridconv last looked at its flag and before it waits for
+// input that never comes: the wait must still end at once.
+TEST_P(RidconvInterruptedBeforeWaiting, EndsTheWaitAtOnce) {
+  Pipe in;
+  Pipe out;
+  const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Start start;
+  start.systemCallFaults = "signal-before-poll";
+  Child child(dir_, GetParam(), {in.read, out.write, err}, start);
+  in.closeRead();
+  out.closeWrite();
+  ::close(err);
+
+  const std::optional<Ending> ending = child.waitWithin(kPatienceMs);
+  ASSERT_TRUE(ending) << "still waiting for input after the signal";
+  EXPECT_EQ(*ending, killedBy(SIGINT));
+  EXPECT_EQ(readToEnd(out.read), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RidconvInterruptedBeforeWaiting,
+                         ::testing::Values(kParallel, kSerial),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& instance) {
+                           return instance.index == 0 ? "Parallel" : "Serial";
                          });
 
 struct SecondCase {
@@ -689,7 +751,7 @@ TEST_P(RidconvIgnoredInterruption, DoesNotEndTheRun) {
   Pipe in;
   Pipe out;
   const int err = openFile(dir_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  Child child(dir_, kParallel, {in.read, out.write, err}, {{GetParam()}, std::nullopt});
+  Child child(dir_, kParallel, {in.read, out.write, err}, {{GetParam()}, std::nullopt, {}});
   in.closeRead();
   out.closeWrite();
   ::close(err);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RunRidconv.h"
+#include "port/TestPort.h"
 
 namespace ridconv_test {
 namespace {
@@ -104,6 +105,27 @@ TEST(RidconvTrace, BatchMessagesFollowTheirRecords) {
   EXPECT_EQ(all[2], "ridconv: line 2: no device ID in DN: 'A'");
   EXPECT_NE(all[3].find("strResDN(B)"), std::string::npos);
   EXPECT_EQ(all[5], "ridconv: line 4: no device ID in DN: 'B'");
+}
+
+// A trace file that is ridconv's own stderr, by its name or as /dev/stderr
+// (2>log --trace-file log): records and messages share the one descriptor, so
+// none overwrites another.
+TEST(RidconvTrace, ToAFileThatIsStderrLosesNothing) {
+  std::vector<std::string> names = {"@DIR@/.stderr"};  // the file runRidconv makes stderr
+  if (!test_port::namesAreUtf16()) names.emplace_back("/dev/stderr");
+  for (const std::string& name : names) {
+    TempDir dir;
+    const Result result =
+        runRidconv(dir, {"--trace", "5", "--trace-file", name, "fdn2devid"}, "NE=1\nA\nNE=2\nB\n");
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.out, "1\n\n2\n\n") << name;
+    const std::vector<std::string> all = lines(result.err);
+    ASSERT_EQ(all.size(), 6u) << name << ":\n" << result.err;
+    expectOnlyRecordsAndMessages(result.err);
+    EXPECT_EQ(records(result.err, 5).size(), 4u) << name << ":\n" << result.err;
+    EXPECT_EQ(all[2], "ridconv: line 2: no device ID in DN: 'A'") << name;
+    EXPECT_EQ(all[5], "ridconv: line 4: no device ID in DN: 'B'") << name;
+  }
 }
 
 }  // namespace

@@ -81,6 +81,15 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
   }
 }
 
+// The length of the line from `begin` to `end`, without its line end: a
+// carriage return just before `end` is left out, whether a newline follows
+// (CR LF) or may still follow in the next read.
+[[nodiscard]] std::size_t lineLength(std::vector<char>::const_iterator begin,
+                                     std::vector<char>::const_iterator end) {
+  const auto length = static_cast<std::size_t>(end - begin);
+  return length > 0 && *(end - 1) == '\r' ? length - 1 : length;
+}
+
 ChunkReader::ChunkReader(int fd, std::size_t readSize)
     : fd_(fd), readSize_(std::clamp<std::size_t>(readSize, 1, kMaxLineLength)) {}
 
@@ -115,6 +124,12 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
     }
     chunk.afterLongLine = inLongLine_;
     inLongLine_ = false;
+    // A last line without a newline: its carriage return, kept in case a
+    // newline followed it, is part of the line after all.
+    if (text.size() > kMaxLineLength) {
+      chunk.afterLongLine = true;
+      text.clear();
+    }
     return !chunk.empty();
   }
 
@@ -122,7 +137,7 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
   // its end came in this one read.
   const auto firstLineEnd =
       std::find(text.begin() + static_cast<std::ptrdiff_t>(kept), text.end(), '\n');
-  if (inLongLine_ || static_cast<std::size_t>(firstLineEnd - text.begin()) > kMaxLineLength) {
+  if (inLongLine_ || lineLength(text.begin(), firstLineEnd) > kMaxLineLength) {
     if (firstLineEnd == text.end()) {
       inLongLine_ = true;
       text.clear();
@@ -149,7 +164,7 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
   LineConverter lines(converter, conversion);
   ChunkReader input(kStandardInput);
   Chunk chunk;
-  std::size_t lineNumber = 0;
+  LineNumber lineNumber = 0;
   bool readFailed = false;
   try {
     while (input.next(chunk, [&] { lines.flush(); })) {
@@ -275,7 +290,7 @@ class Pipeline {
   OutputBuffer output_;
   std::deque<std::pair<std::unique_ptr<ChunkWork>, std::future<void>>> inFlight_;
   std::vector<std::unique_ptr<ChunkWork>> spare_;
-  std::size_t linesBefore_ = 0;
+  LineNumber linesBefore_ = 0;  // in the chunks written
   bool failed_ = false;
 };
 

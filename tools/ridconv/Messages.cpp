@@ -27,8 +27,7 @@ void writeToStderr(std::string_view message) noexcept {
 
 }  // namespace
 
-void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure,
-                   std::string_view value) {
+void reportFailure(LineNumber lineNumber, ValueConverter::Failure failure, std::string_view value) {
   std::string message = "ridconv: ";
   if (lineNumber > 0) message += "line " + std::to_string(lineNumber) + ": ";
   message += describe(failure);

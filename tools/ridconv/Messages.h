@@ -15,7 +15,7 @@ namespace ridconv {
 // Reports a value that failed: "ridconv: line 3: not a device ID: ''", the
 // value quoted and escaped. Line 0 stands for a value of the command line,
 // which has no line number.
-void reportFailure(std::size_t lineNumber, ValueConverter::Failure failure, std::string_view value);
+void reportFailure(LineNumber lineNumber, ValueConverter::Failure failure, std::string_view value);
 
 // Reports "ridconv: <what>".
 void reportError(const std::string& what);

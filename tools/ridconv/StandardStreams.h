@@ -74,7 +74,9 @@ void prepareStandardStreams();
 [[nodiscard]] std::size_t readSome(int fd, char* buffer, std::size_t size);
 
 // True when a read of `fd` would return without waiting (input is there, the
-// input has ended or reading would fail).
+// input has ended or reading would fail). Where the system cannot tell, false:
+// taking input for ready when it is not would hold results back until it
+// comes, while the other mistake costs one flush.
 [[nodiscard]] bool inputReady(int fd);
 
 // How many processors this process may run on (its affinity, as taskset or

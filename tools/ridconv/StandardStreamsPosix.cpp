@@ -154,7 +154,8 @@ std::size_t readSome(int fd, char* buffer, std::size_t size) {
 bool inputReady(int fd) {
   pollfd ready{fd, POLLIN, 0};
   while (::poll(&ready, 1, 0) < 0) {
-    if (errno != EINTR) return true;
+    // Not known to be ready: the wait in readSome reports the failure.
+    if (errno != EINTR) return false;
   }
   return ready.revents != 0;
 }

@@ -88,8 +88,12 @@ bool inputReady(int fd) {
   switch (::GetFileType(handle)) {
     case FILE_TYPE_PIPE: {
       DWORD available = 0;
-      // A pipe whose writer has gone fails here: the read returns at once.
-      if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return true;
+      // A probe that fails says nothing about the pipe (under wine it fails
+      // on an anonymous pipe that is merely empty), so it counts as "not
+      // ready": what is converted is written before the read, which may
+      // wait. At worst, for a pipe whose writer has gone, that is one flush
+      // before a read that returns at once.
+      if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return false;
       return available > 0;
     }
     case FILE_TYPE_CHAR:

@@ -137,7 +137,7 @@ std::string_view describe(ValueConverter::Failure failure) {
 LineConverter::LineConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
     : converter_(converter, conversion), output_(kStandardOutput) {}
 
-void LineConverter::convert(std::size_t lineNumber, std::string_view value) {
+void LineConverter::convert(LineNumber lineNumber, std::string_view value) {
   const ValueConverter::Failure failure = converter_.convert(value);
   if (failure == ValueConverter::Failure::kNone) {
     output_.writeLine(converter_.result());
@@ -146,11 +146,11 @@ void LineConverter::convert(std::size_t lineNumber, std::string_view value) {
   fail(lineNumber, failure, value);
 }
 
-void LineConverter::skipLongLine(std::size_t lineNumber) {
+void LineConverter::skipLongLine(LineNumber lineNumber) {
   fail(lineNumber, ValueConverter::Failure::kLineTooLong, {});
 }
 
-void LineConverter::fail(std::size_t lineNumber, ValueConverter::Failure failure,
+void LineConverter::fail(LineNumber lineNumber, ValueConverter::Failure failure,
                          std::string_view value) {
   failed_ = true;
   reportFailure(lineNumber, failure, value);

@@ -64,6 +64,11 @@ class ValueConverter {
 
 // --- values one at a time ----------------------------------------------------
 
+// The number of an input line, from 1. 64 bits wherever size_t has 32: a
+// batch that runs for days passes 2^32 lines, and its messages must still
+// name the line they are about.
+using LineNumber = std::uint64_t;
+
 // Values converted one at a time: each result to stdout as it comes, each
 // failure to stderr at once.
 class LineConverter {
@@ -73,17 +78,17 @@ class LineConverter {
   // Converts `value` and buffers its output line, empty when it failed; a
   // failure is reported with `lineNumber` (0 for a command-line value).
   // Throws std::system_error when stdout cannot be written.
-  void convert(std::size_t lineNumber, std::string_view value);
+  void convert(LineNumber lineNumber, std::string_view value);
 
   // Reports the input line `lineNumber` as too long and buffers its empty
   // output line.
-  void skipLongLine(std::size_t lineNumber);
+  void skipLongLine(LineNumber lineNumber);
 
   void flush() { output_.flush(); }
   [[nodiscard]] bool failed() const { return failed_; }
 
  private:
-  void fail(std::size_t lineNumber, ValueConverter::Failure failure, std::string_view value);
+  void fail(LineNumber lineNumber, ValueConverter::Failure failure, std::string_view value);
 
   ValueConverter converter_;
   OutputBuffer output_;
