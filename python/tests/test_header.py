@@ -49,8 +49,24 @@ def header_functions() -> Dict[str, Tuple[str, List[str]]]:
 
 
 def header_constants() -> Dict[str, int]:
-    pattern = r"#define\s+PRIDC_(\w+)\s+\(?(-?\d+)\)?\s*$"
-    return {name: int(value) for name, value in re.findall(pattern, header_text(), re.MULTILINE)}
+    """The header's integer macros, by name without the prefix. A value may
+    be an expression of numbers, earlier macros, SIZE_MAX and the sizes of
+    fixed-width types, as the bounds of sizes are; it is evaluated with this
+    process's size_t, the one the package was loaded with."""
+    known = {
+        "SIZE_MAX": 2 ** (8 * ctypes.sizeof(ctypes.c_size_t)) - 1,
+        "sizeof(uint32_t)": 4,
+    }
+    constants: Dict[str, int] = {}
+    pattern = r"^#define\s+PRIDC_(\w+)\s+(\(?[-\w\s()/*+]*\)?)\s*$"
+    for name, expression in re.findall(pattern, header_text(), re.MULTILINE):
+        for word, value in known.items():
+            expression = expression.replace(word, str(value))
+        expression = re.sub(r"\bPRIDC_(\w+)", lambda m: str(constants.get(m[1], m[0])), expression)
+        if re.fullmatch(r"[-\d\s()/*+]+", expression):
+            # Integer division, as C's on these non-negative operands.
+            constants[name] = int(eval(expression.strip().replace("/", "//"), {"__builtins__": {}}))
+    return constants
 
 
 SCALARS = {
@@ -124,7 +140,8 @@ def test_each_declared_constant_has_the_header_s_value():
     declared = {
         name: getattr(_library, name)
         for name in dir(_library)
-        if re.fullmatch(r"(OK|E_[A-Z_]+|[A-Z_]+_MAX)", name)
+        # SIZE_MAX is C's own, not the header's: the package computes it.
+        if re.fullmatch(r"(OK|E_[A-Z_]+|[A-Z_]+_MAX)", name) and name != "SIZE_MAX"
     }
     assert declared, "the package declares no constants"
     for name, value in declared.items():
