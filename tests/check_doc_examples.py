@@ -23,7 +23,8 @@ my_host.cpp in its copy of the tree before anything runs, so that its
 commands build them. The installed tree is what a reader has after
 `cmake --install build --prefix <prefix>` and the settings the docs give for
 another prefix: PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, PATH, and (for the
-executables, the C library and Python) LD_LIBRARY_PATH and PYTHONPATH.
+executables, the C library and Python) LD_LIBRARY_PATH and PYTHONPATH;
+--no-library-path leaves LD_LIBRARY_PATH out, to check the run paths.
 
 A block without a language is text (a layout, a version script, output) and
 is not run. A block that cannot run here says so in a comment on the line
@@ -147,7 +148,8 @@ def run(command: List[str], cwd: Path, env: Dict[str, str], what: str) -> str:
 
 
 class Runner:
-    def __init__(self, source: Path, build: Path, scratch: Path) -> None:
+    def __init__(self, source: Path, build: Path, scratch: Path, library_path: bool) -> None:
+        self.library_path = library_path
         self.source = source
         self.build = build
         self.scratch = scratch
@@ -169,19 +171,30 @@ class Runner:
         env["PATH"] = f"{self.prefix / 'bin'}{os.pathsep}{env.get('PATH', '')}"
         env["PKG_CONFIG_PATH"] = os.pathsep.join(folders("**/pkgconfig/ProductResourceIDConvert.pc"))
         env["CMAKE_PREFIX_PATH"] = str(self.prefix)
-        env["LD_LIBRARY_PATH"] = os.pathsep.join(folders("**/libProductResourceIDConvertC.so*"))
         env["PYTHONPATH"] = os.pathsep.join(
             os.path.dirname(p) for p in folders("**/productresourceidconvert/__init__.py"))
-        for variable in ("PKG_CONFIG_PATH", "LD_LIBRARY_PATH", "PYTHONPATH"):
+        needed = ["PKG_CONFIG_PATH", "PYTHONPATH"]
+        if self.library_path:
+            env["LD_LIBRARY_PATH"] = os.pathsep.join(folders("**/libProductResourceIDConvertC.so*"))
+            needed.append("LD_LIBRARY_PATH")
+        else:
+            env.pop("LD_LIBRARY_PATH", None)
+        for variable in needed:
             if not env[variable]:
                 raise ExampleFailure(f"the install under {self.prefix} gives no {variable}")
         return env
 
     def _copy_tree(self) -> None:
-        """The files of the source tree, tracked or new, without its builds."""
-        listed = subprocess.run(
+        """The files of the source tree, tracked or new, without its builds
+        (outside a git checkout: all but the build* folders)."""
+        listing = subprocess.run(
             ["git", "-C", str(self.source), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-            stdout=subprocess.PIPE, check=True).stdout.decode().split("\0")
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+        if listing.returncode == 0:
+            listed = listing.stdout.decode().split("\0")
+        else:
+            listed = [str(path.relative_to(self.source)) for path in self.source.rglob("*")
+                      if not path.relative_to(self.source).parts[0].startswith(("build", ".git"))]
         for name in filter(None, listed):
             origin = self.source / name
             if not origin.is_file():
@@ -372,6 +385,9 @@ def main() -> int:
     parser.add_argument("source", type=Path)
     parser.add_argument("build", type=Path)
     parser.add_argument("docs", nargs="*", help="pages, relative to SOURCE (default: README.md docs/*.md)")
+    parser.add_argument("--no-library-path", action="store_true",
+                        help="leave LD_LIBRARY_PATH unset: the installed programs, hosts and Python "
+                             "find the libraries by their run paths alone")
     arguments = parser.parse_args()
     sys.stdout.reconfigure(line_buffering=True)  # type: ignore[attr-defined]
     source = arguments.source.resolve()
@@ -379,7 +395,7 @@ def main() -> int:
         str(p.relative_to(source)) for p in (source / "docs").glob("*.md"))
     scratch = Path(tempfile.mkdtemp(prefix="doc-examples."))
     try:
-        runner = Runner(source, arguments.build.resolve(), scratch)
+        runner = Runner(source, arguments.build.resolve(), scratch, not arguments.no_library_path)
         failures = sum(runner.run_page(doc) for doc in docs)
     except ExampleFailure as error:
         print(f"FAIL {error}")
