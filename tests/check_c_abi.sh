@@ -9,7 +9,10 @@
 # information (Release) is skipped (exit 77), as is an architecture that has
 # no baseline. A function added in a new version node is compatible: it is
 # reported, and taken into the baseline by `update`; one added in a node the
-# baseline has already, a changed one and a removed one fail.
+# baseline has already, a changed one and a removed one fail. Every function
+# symbol of the baseline and of the library must come with its declaration,
+# which abidiff compares: a function without one would not be compared at
+# all, so such a baseline is refused, and never written.
 set -euo pipefail
 mode=$1
 headers=$2
@@ -29,18 +32,40 @@ baseline=$baselines/libProductResourceIDConvertC.$arch.abi
 LC_ALL=C readelf -S "$library" | grep '\.debug_info' >/dev/null ||
   skip "$library has no debug information (build type with -g needed)"
 
+# The library's ABI as abidw writes it. No paths of this machine: the one
+# source file's path is kept from src/ on, and locations are left out
+# altogether.
+abi_of_library() {
+  abidw --no-corpus-path --no-comp-dir-path --no-show-locs --no-elf-needed --exported-interfaces-only \
+    --headers-dir "$headers" --drop-private-types --type-id-style hash "$library" |
+    sed "s|path='[^']*/\(src/[^']*\)'|path='\1'|"
+}
+# Fails unless every function symbol of the ABI file $1 has a declaration.
+declarations_complete() {
+  local symbols declared missing
+  symbols=$(sed -n "/<elf-function-symbols>/,/<\/elf-function-symbols>/s/.*<elf-symbol name='\([^']*\)'.*/\1/p" "$1" | sort)
+  declared=$(sed -n "s/.*<function-decl name='[^']*'.* elf-symbol-id='\([^'@]*\)@.*/\1/p" "$1" | sort -u)
+  [[ -n $symbols ]] || fail "$2 lists no function"
+  missing=$(comm -23 <(echo "$symbols") <(echo "$declared"))
+  [[ -z $missing ]] ||
+    fail "$2 has no declaration of ${missing//$'\n'/, }, so abidiff would not compare it"
+}
+
 case $mode in
   update)
-    # No paths of this machine: the one source file's path is kept from
-    # src/ on, and locations are left out altogether.
-    abidw --no-corpus-path --no-comp-dir-path --no-show-locs --no-elf-needed --exported-interfaces-only \
-      --headers-dir "$headers" --drop-private-types --type-id-style hash "$library" |
-      sed "s|path='[^']*/\(src/[^']*\)'|path='\1'|" >"$baseline.new"
+    trap 'rm -f "$baseline.new"' EXIT
+    abi_of_library >"$baseline.new"
+    declarations_complete "$baseline.new" "abidw's output for $library"
     mv "$baseline.new" "$baseline"
     echo "check_c_abi: wrote $baseline"
     ;;
   check)
     [[ -f $baseline ]] || skip "no ABI baseline for $arch ($baseline)"
+    declarations_complete "$baseline" "$baseline"
+    current=$(mktemp)
+    trap 'rm -f "$current"' EXIT
+    abi_of_library >"$current"
+    declarations_complete "$current" "abidw's output for $library"
     if ! report=$(abidiff --no-added-syms --no-show-locs --drop-private-types \
       --headers-dir2 "$headers" "$baseline" "$library" 2>&1); then
       echo "$report" >&2

@@ -19,13 +19,16 @@
  * calls below and brings no services of its own.
  *
  * Conventions, the same for every function:
- * - Every function but pridc_version and pridc_strerror returns a status,
+ * - Every function but pridc_version, pridc_version_number and
+ *   pridc_strerror returns a status,
  *   PRIDC_OK or one of the negative PRIDC_E_ codes. Nothing else crosses
  *   the surface: no exception, no C++ type, no memory that the caller must
  *   free.
  * - Text in is a pointer and a length, so a DN may hold any byte, NUL
  *   included. A NULL pointer with length 0 is the empty text; a NULL
- *   pointer with any other length is PRIDC_E_ARGUMENT.
+ *   pointer with any other length is PRIDC_E_ARGUMENT. A length of
+ *   PRIDC_NUL_TERMINATED (since 1.2) takes the text up to its first NUL
+ *   instead, as strlen would count it.
  * - Text out goes into a buffer the caller owns, as snprintf writes it: on
  *   PRIDC_OK the buffer holds the text and a NUL, and *length (when length
  *   is not NULL) its length without the NUL. When the text and its NUL do
@@ -52,8 +55,18 @@
  * parameters (the DN separator and the DN of the local NM) from the settings
  * once, when it is first used: pridc_load_settings must come before the first
  * conversion or parameter read to count. The pridc_trace_ calls may be made
- * at any time, from any thread. A process that also uses the C++ class must
- * not destroy() the converter while it uses this surface.
+ * at any time, from any thread. pridc_load_settings may run on several
+ * threads at once, and beside lookups of the settings: each call reads and
+ * checks its file on its own and then puts the whole document in place of
+ * the one before, so a lookup sees one file or the other, never a mix, and
+ * of calls that overlap the last to finish is the one that stays. A process
+ * that also uses the C++ class must not destroy() the converter while it
+ * uses this surface.
+ *
+ * Versions: what came after 1.1 says since which release it exists
+ * ("since 1.2"); everything else is there since 1.1. A host that needs a
+ * later function checks PRIDC_VERSION_NUMBER when it is compiled and
+ * pridc_version_number() when it runs.
  *
  * The header is C99 and needs nothing of a C library but <stddef.h> and
  * <stdint.h>, which a freestanding compiler has too.
@@ -86,6 +99,17 @@
 extern "C" {
 #endif
 
+/* --- Versions --------------------------------------------------------------- */
+
+/* The release this header belongs to (since 1.2). PRIDC_VERSION_NUMBER is
+   MAJOR * 10000 + MINOR * 100 + PATCH, 10200 for 1.2.0, to compare with
+   pridc_version_number() of the library that a host runs with. */
+#define PRIDC_VERSION_MAJOR 1
+#define PRIDC_VERSION_MINOR 2
+#define PRIDC_VERSION_PATCH 0
+#define PRIDC_VERSION_NUMBER \
+  (PRIDC_VERSION_MAJOR * 10000 + PRIDC_VERSION_MINOR * 100 + PRIDC_VERSION_PATCH)
+
 /* --- Status codes ---------------------------------------------------------- */
 
 #define PRIDC_OK 0
@@ -110,10 +134,21 @@ extern "C" {
    a buffer of PRIDC_DEVID_DN_MAX + 1 bytes always holds one. */
 #define PRIDC_DEVID_DN_MAX 14
 
+/* A text length that means "up to the first NUL" (since 1.2): every function
+   that takes text in takes it, the batch forms too, so that a host with a
+   C string need not count it. With it the text may not be NULL
+   (PRIDC_E_ARGUMENT). No text can be that long: it would fill the whole
+   address space. */
+#define PRIDC_NUL_TERMINATED SIZE_MAX
+
 /* --- The library ----------------------------------------------------------- */
 
-/* The project version, e.g. "1.1.0". Never NULL; static storage. */
+/* The project version, e.g. "1.2.0". Never NULL; static storage. */
 PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
+
+/* The library's version as a number, PRIDC_VERSION_NUMBER of the header it
+   was built with: 10200 for 1.2.0. Since 1.2. */
+PRIDC_C_API unsigned PRIDC_CALL pridc_version_number(void);
 
 /* A short English description of `status`. Never NULL, also for codes that
    are no status; static storage. */
@@ -207,7 +242,8 @@ PRIDC_C_API int PRIDC_CALL pridc_resdns_to_devids(const char* dns, size_t dns_le
    file. On failure returns PRIDC_E_SETTINGS and keeps what was loaded
    before; `message` (may be NULL) receives the reason, naming the file and,
    for malformed XML, the line and column, cut to fit `message_size` bytes
-   with its NUL (the empty string on success). */
+   with its NUL (the empty string on success). Safe to call from several
+   threads at once (see Threads above). */
 PRIDC_C_API int PRIDC_CALL pridc_load_settings(const char* path, char* message,
                                                size_t message_size);
 

@@ -66,7 +66,7 @@ from ._batch import (
 from ._settings import dn_separator, load_settings, local_nm
 from ._trace import LOGGER_NAME, trace_off, trace_to_file, trace_to_logging, trace_to_stderr
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 __all__ = [
     "CHUNK_SIZE",
@@ -93,6 +93,7 @@ __all__ = [
     "iter_resdns_to_devids",
     "library_path",
     "library_version",
+    "library_version_number",
     "load_settings",
     "local_nm",
     "resdn_to_devid",
@@ -109,6 +110,14 @@ def library_version() -> str:
     """The version of the loaded C library, e.g. ``1.1.0``."""
     version: bytes = _c_library.pridc_version()
     return version.decode("ascii")
+
+
+def library_version_number() -> int:
+    """The version of the loaded C library as one number, MAJOR * 10000 +
+    MINOR * 100 + PATCH (10200 for 1.2.0), to compare with the release a
+    program needs: ``library_version_number() >= 10200``."""
+    number: int = _c_library.pridc_version_number()
+    return number
 
 
 def library_path() -> str:

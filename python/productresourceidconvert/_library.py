@@ -193,7 +193,7 @@ TRACE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.POINTER(ctypes.c_cha
 
 
 def declare(library: ctypes.CDLL) -> None:
-    """Gives each function its C signature (every one returns an int status but two)."""
+    """Gives each function its C signature (every one returns an int status but three)."""
     c_char, c_char_p, c_int = ctypes.c_char, ctypes.c_char_p, ctypes.c_int
     c_size_t, c_void_p = ctypes.c_size_t, ctypes.c_void_p
     p_size_t = ctypes.POINTER(c_size_t)
@@ -203,6 +203,7 @@ def declare(library: ctypes.CDLL) -> None:
     dns_to_ids = [c_char_p, c_size_t, c_char, c_void_p, c_void_p, c_size_t, p_size_t]
     signatures = {
         "pridc_version": (c_char_p, []),
+        "pridc_version_number": (ctypes.c_uint, []),
         "pridc_strerror": (c_char_p, [c_int]),
         "pridc_devid_to_fdn": (c_int, [ctypes.c_uint32, c_char_p, c_size_t, p_size_t]),
         "pridc_devid_to_resdn": (c_int, [ctypes.c_uint32, c_char_p, c_size_t, p_size_t]),

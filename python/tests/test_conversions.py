@@ -138,6 +138,8 @@ def test_without_settings_the_parameters_are_the_defaults():
 
 def test_the_package_and_the_library_it_loaded_are_one_version():
     assert pridc.__version__ == pridc.library_version()
+    major, minor, patch = (int(part) for part in pridc.__version__.split("."))
+    assert pridc.library_version_number() == major * 10000 + minor * 100 + patch
 
 
 def test_the_examples_of_the_package_docstring_hold():

@@ -22,6 +22,13 @@ namespace {
 
 using vORNsac::ProductResourceIDConvert;
 
+// The header's version is written out by hand for hosts to compare at
+// compile time; a release that forgets it does not build.
+static_assert(PRIDC_VERSION_MAJOR == PRIDC_PROJECT_VERSION_MAJOR &&
+                  PRIDC_VERSION_MINOR == PRIDC_PROJECT_VERSION_MINOR &&
+                  PRIDC_VERSION_PATCH == PRIDC_PROJECT_VERSION_PATCH,
+              "ProductResourceIDConvertC.h's PRIDC_VERSION_ macros are the project version");
+
 static_assert(std::is_same_v<pridc_trace_sink, vORNcommon::default_trace::RecordSink>,
               "a C sink is handed to the default trace service as it is");
 
@@ -62,13 +69,16 @@ template <typename Body>
   });
 }
 
-// Text in: (NULL, 0) is the empty text, NULL with a length is no text.
-[[nodiscard]] bool isText(const char* text, std::size_t length) {
-  return text != nullptr || length == 0;
-}
-
-[[nodiscard]] std::string_view textOf(const char* text, std::size_t length) {
-  return text == nullptr ? std::string_view() : std::string_view(text, length);
+// Text in: (NULL, 0) is the empty text, NULL with a length is no text, and
+// PRIDC_NUL_TERMINATED takes the text up to its NUL. False when there is no
+// text, which is PRIDC_E_ARGUMENT.
+[[nodiscard]] bool textIn(const char* text, std::size_t length, std::string_view& out) {
+  if (text == nullptr) {
+    out = std::string_view();
+    return length == 0;
+  }
+  out = length == PRIDC_NUL_TERMINATED ? std::string_view(text) : std::string_view(text, length);
+  return true;
 }
 
 // Where text out goes, checked before anything is converted.
@@ -143,9 +153,10 @@ using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::st
                             std::uint32_t* deviceId) {
   if (deviceId == nullptr) return PRIDC_E_ARGUMENT;
   *deviceId = 0;
-  if (!isText(dn, dnLength)) return PRIDC_E_ARGUMENT;
+  std::string_view given;
+  if (!textIn(dn, dnLength, given)) return PRIDC_E_ARGUMENT;
   return withConverter([&](ProductResourceIDConvert& instance) {
-    const std::string text(textOf(dn, dnLength));
+    const std::string text(given);
     unsigned int id = 0;
     const int code = (instance.*conversion)(text, id);
     *deviceId = id;
@@ -155,12 +166,13 @@ using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::st
 
 [[nodiscard]] int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength,
                          const TextOut& out) {
-  if (!out.valid() || !isText(dn, dnLength)) {
+  std::string_view given;
+  if (!out.valid() || !textIn(dn, dnLength, given)) {
     out.clear();
     return PRIDC_E_ARGUMENT;
   }
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    const std::string text(textOf(dn, dnLength));
+    const std::string text(given);
     std::string result;
     if ((instance.*conversion)(text, result) != 0) return PRIDC_E_CONVERSION;
     return out.write(result);
@@ -243,9 +255,11 @@ using DeviceIdDn = char[32];
                               std::size_t count, std::size_t* firstFailed) {
   // Refused before anything is read or written: no array of more IDs than
   // the bound has a size that size_t holds.
-  if (!isText(dns, dnsLength) || (deviceIds == nullptr && count > 0)) return PRIDC_E_ARGUMENT;
+  std::string_view text;
+  if (!textIn(dns, dnsLength, text) || (deviceIds == nullptr && count > 0)) {
+    return PRIDC_E_ARGUMENT;
+  }
   if (count > PRIDC_DNS_COUNT_MAX) return PRIDC_E_OVERFLOW;
-  const std::string_view text = textOf(dns, dnsLength);
   const std::size_t delimiters =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter));
   // Counted as delimiters: count - 1 of them, or for count 0 no text at all.
@@ -304,6 +318,8 @@ using DeviceIdDn = char[32];
 extern "C" {
 
 const char* PRIDC_CALL pridc_version(void) { return PRIDC_VERSION_STRING; }
+
+unsigned PRIDC_CALL pridc_version_number(void) { return PRIDC_VERSION_NUMBER; }
 
 const char* PRIDC_CALL pridc_strerror(int status) {
   switch (status) {

@@ -1,11 +1,13 @@
 /* The conversions of the C surface, called from C: the library's version and
    status texts, every function that writes text (at the edge of its buffer),
    the DN to device ID direction with lengths, NUL bytes and NULL arguments,
-   the default parameters, and the batch forms against the single ones.
+   the default parameters, the batch forms against the single ones, and text
+   passed up to its NUL.
    Each group runs in a process of its own (see CMakeLists.txt). */
 
 #include <limits.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "Check.h"
@@ -30,6 +32,22 @@ static void library(void) {
   size_t j;
 
   CHECK_TEXT(pridc_version(), PRIDC_TEST_VERSION);
+
+  /* The header's version, written out by hand, is the project's, and the
+     library's number is the header's. */
+  {
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned patch = 0;
+    char from_macros[32];
+    check_case("version macros");
+    (void)snprintf(from_macros, sizeof from_macros, "%d.%d.%d", PRIDC_VERSION_MAJOR,
+                   PRIDC_VERSION_MINOR, PRIDC_VERSION_PATCH);
+    CHECK_TEXT(from_macros, PRIDC_TEST_VERSION);
+    CHECK_EQ(sscanf(PRIDC_TEST_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+    CHECK_EQ(PRIDC_VERSION_NUMBER, major * 10000 + minor * 100 + patch);
+    CHECK_EQ(pridc_version_number(), PRIDC_VERSION_NUMBER);
+  }
 
   /* Every status has a text of its own; every other code shares one. */
   if (!CHECK(unknown_text != NULL && unknown_text[0] != '\0')) return;
@@ -426,6 +444,81 @@ static void dns_to_devids(void) {
   }
 }
 
+/* --- text up to its NUL ------------------------------------------------------------------- */
+
+/* PRIDC_NUL_TERMINATED as the length: every function that takes text reads
+   it up to its first NUL, and NULL is no text. */
+static void nul_terminated(void) {
+  static const struct {
+    const char* name;
+    const char* dn;
+    int status;
+    uint32_t device_id;
+  } cases[] = {
+      {"a DN", "NE=42,SH=1", PRIDC_OK, 42},
+      /* What follows the NUL is not read: "NE=7" alone. */
+      {"up to the first NUL",
+       "NE=7\0"
+       "9",
+       PRIDC_OK, 7},
+      {"the empty text", "", PRIDC_E_CONVERSION, 0},
+      {"NULL", NULL, PRIDC_E_ARGUMENT, 0},
+  };
+  size_t i;
+  for (i = 0; i < ARRAY_SIZE(cases); ++i) {
+    const char* const dn = cases[i].dn;
+    const size_t length = dn == NULL ? 0 : strlen(dn);
+    const int text_status = dn == NULL ? PRIDC_E_ARGUMENT : PRIDC_OK;
+    uint32_t id = 0xDEADBEEFu;
+    char buffer[32];
+    size_t written = 999;
+    check_case(cases[i].name);
+    CHECK_STATUS(pridc_fdn_to_devid(dn, PRIDC_NUL_TERMINATED, &id), cases[i].status);
+    CHECK_EQ(id, cases[i].device_id);
+    id = 0xDEADBEEFu;
+    CHECK_STATUS(pridc_resdn_to_devid(dn, PRIDC_NUL_TERMINATED, &id), cases[i].status);
+    CHECK_EQ(id, cases[i].device_id);
+    CHECK_STATUS(pridc_resdn_to_fdn(dn, PRIDC_NUL_TERMINATED, buffer, sizeof buffer, &written),
+                 text_status);
+    CHECK_BYTES(buffer, written, dn == NULL ? "" : dn, length);
+    written = 999;
+    CHECK_STATUS(pridc_fdn_to_resdn(dn, PRIDC_NUL_TERMINATED, buffer, sizeof buffer, &written),
+                 text_status);
+    CHECK_BYTES(buffer, written, dn == NULL ? "" : dn, length);
+  }
+
+  /* The batches count their DNs up to the NUL too. */
+  {
+    static const struct {
+      const char* name;
+      const char* dns;
+      size_t count;
+      int status;
+    } batches[] = {
+        {"a batch", "NE=1\nOS=1\nNE=-1", 3, PRIDC_OK},
+        {"a batch up to the first NUL", "NE=1\nOS=1\0\nNE=3", 2, PRIDC_OK},
+        {"a batch of other count", "NE=1\nOS=1\0\nNE=3", 3, PRIDC_E_ARGUMENT},
+        {"a batch of one empty DN", "", 1, PRIDC_E_CONVERSION},
+        {"no batch", NULL, 0, PRIDC_E_ARGUMENT},
+    };
+    static const uint32_t expected[] = {1, 1, 0xFFFFFFFFu};
+    for (i = 0; i < ARRAY_SIZE(batches); ++i) {
+      uint32_t ids[3] = {7, 7, 7};
+      size_t j;
+      check_case(batches[i].name);
+      CHECK_STATUS(pridc_fdns_to_devids(batches[i].dns, PRIDC_NUL_TERMINATED, '\n', ids, NULL,
+                                        batches[i].count, NULL),
+                   batches[i].status);
+      if (batches[i].status == PRIDC_OK) {
+        for (j = 0; j < batches[i].count; ++j) CHECK_EQ(ids[j], expected[j]);
+      }
+      CHECK_STATUS(pridc_resdns_to_devids(batches[i].dns, PRIDC_NUL_TERMINATED, '\n', ids, NULL,
+                                          batches[i].count, NULL),
+                   batches[i].status);
+    }
+  }
+}
+
 static const struct check_group groups[] = {
     {"library", library},
     {"devid_to_dn", devid_to_dn},
@@ -434,6 +527,7 @@ static const struct check_group groups[] = {
     {"default_parameters", default_parameters},
     {"devids_to_dns", devids_to_dns},
     {"dns_to_devids", dns_to_devids},
+    {"nul_terminated", nul_terminated},
 };
 
 int main(int argc, char** argv) { return check_main(argc, argv, groups, ARRAY_SIZE(groups)); }

@@ -1,6 +1,7 @@
 /* The default services through the C surface, called from C: settings files
    loaded and refused, and the trace's level, file, standard error and sink,
-   the sink also from several threads at once. Each group runs in a process
+   the sink also from several threads at once, and settings loaded on
+   several threads at once. Each group runs in a process
    of its own (see CMakeLists.txt), in a folder of its own: the files they
    write have relative names. */
 
@@ -281,9 +282,68 @@ static void trace(void) {
   CHECK_STATUS(pridc_trace_level(0), PRIDC_OK);
 }
 
+/* --- settings loaded on several threads at once -------------------------------------- */
+
+#define LOADS_A_THREAD 200
+
+struct loader {
+  int index;
+  long refused; /* loads of a good file that failed, or of the bad one that did not */
+};
+
+/* Threads of even index load the two good files in turn, those of odd index
+   also the malformed one, each time checking the status. */
+static void load_settings_repeatedly(void* arg) {
+  static const char* const files[] = {"c_concurrent_a.xml", "c_concurrent_b.xml",
+                                      "c_concurrent_bad.xml"};
+  struct loader* const loader = (struct loader*)arg;
+  const int kinds = loader->index % 2 == 0 ? 2 : 3;
+  int i;
+  for (i = 0; i < LOADS_A_THREAD; ++i) {
+    const int kind = (i + loader->index) % kinds;
+    char message[256];
+    const int status = pridc_load_settings(files[kind], message, sizeof message);
+    const int expected = kind == 2 ? PRIDC_E_SETTINGS : PRIDC_OK;
+    if (status != expected || (kind == 2) != (message[0] != '\0')) ++loader->refused;
+  }
+}
+
+static void concurrent_settings(void) {
+  struct loader loaders[8];
+  void* args[8];
+  char separator[16];
+  int i;
+  CHECK(write_file("c_concurrent_a.xml",
+                   "<vorn><eam><dn_separator>;</dn_separator>"
+                   "<dn_localne>OS=2</dn_localne></eam></vorn>\n"));
+  CHECK(write_file("c_concurrent_b.xml",
+                   "<vorn><eam><dn_separator>::</dn_separator>"
+                   "<dn_localne>OS=3</dn_localne></eam></vorn>\n"));
+  CHECK(write_file("c_concurrent_bad.xml", "<vorn><eam><dn_separator>|</eam>\n"));
+
+  check_case("loads on several threads at once");
+  for (i = 0; i < 8; ++i) {
+    loaders[i].index = i;
+    loaders[i].refused = 0;
+    args[i] = &loaders[i];
+  }
+  CHECK_EQ(test_threads_run(load_settings_repeatedly, args, 8), 0);
+  for (i = 0; i < 8; ++i) CHECK_EQ(loaders[i].refused, 0);
+
+  /* The converter sees one of the good files whole, never a mix of two. */
+  check_case("one whole file stays");
+  if (CHECK_STATUS(pridc_dn_separator(separator, sizeof separator, NULL), PRIDC_OK)) {
+    char local_nm[16];
+    CHECK_STATUS(pridc_local_nm(local_nm, sizeof local_nm, NULL), PRIDC_OK);
+    CHECK((strcmp(separator, ";") == 0 && strcmp(local_nm, "OS=2") == 0) ||
+          (strcmp(separator, "::") == 0 && strcmp(local_nm, "OS=3") == 0));
+  }
+}
+
 static const struct check_group groups[] = {
     {"settings", settings},
     {"trace", trace},
+    {"concurrent_settings", concurrent_settings},
 };
 
 int main(int argc, char** argv) { return check_main(argc, argv, groups, ARRAY_SIZE(groups)); }

@@ -172,6 +172,26 @@ cmake -S "$here/consumer" -B "$scratch/host" --toolchain "$toolchain" \
 package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/host/CMakeCache.txt")
 [[ $package_dir == "$unpacked"/* ]] || fail "found the package in $package_dir"
 
+# Without ACE built for Windows, pkg-config reads this machine's own ACE.pc
+# (libace-dev's): the package must refuse it when the host is configured,
+# naming what is missing, rather than let the compiler fail at ace/*.h.
+if env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH pkg-config --exists ACE; then
+  expected="ACE.pc (in $(env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH pkg-config --variable=pcfiledir ACE)) is not of this target"
+else
+  expected="pkg-config finds no ACE.pc"
+fi
+if env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u ACE_ROOT \
+  cmake -S "$here/consumer" -B "$scratch/host-without-ace" --toolchain "$toolchain" \
+  -DCMAKE_PREFIX_PATH="$unpacked" >"$scratch/host-without-ace.log" 2>&1; then
+  fail "a host configures against the archive without ACE built for Windows"
+fi
+configure_output=$(tr -s ' \n' ' ' <"$scratch/host-without-ace.log")
+for part in "$expected" "ace/Thread_Mutex.h" "ACE_ROOT"; do
+  [[ $part == ace/* && $expected != *"not of this target" ]] && continue
+  [[ $configure_output == *"$part"* ]] ||
+    { cat "$scratch/host-without-ace.log" >&2; fail "configuring without ACE does not say '$part'"; }
+done
+
 # The build's wine prefix, and only the archive's DLLs (and ACE's) to load.
 export WINEPREFIX=$build/wine-prefix
 export WINEPATH="Z:${unpacked//\//\\}\\bin"

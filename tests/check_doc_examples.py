@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Runs the code examples of README.md and docs/*.md as a reader would.
+
+    check_doc_examples.py SOURCE_DIR BUILD_DIR [DOC...]
+
+Every fenced block with a language is taken from the page and run as it is
+written, against the build in BUILD_DIR installed into a scratch prefix:
+
+  sh, bash, shell  run by bash (errexit, pipefail) from the top of a scratch
+                   copy of the source tree whose build/ is BUILD_DIR; a line
+                   ending in "# prints TEXT" must print TEXT
+  console          the same, for the lines after a "$ " prompt
+  c, cpp, c++      compiled as a strict host would compile it (pkg-config,
+                   -Wall -Wextra -Werror) and run; a block without main() is
+                   its body, after the block's #include lines
+  python           run by python3; ">>>" blocks as doctests, and a line
+                   "expression  # literal" must give that value
+  cmake            the body of a host's CMakeLists.txt that builds my_host
+  xml              a settings file, which the installed ridconv must load
+
+The page's first C and first C++ example are saved as my_host.c and
+my_host.cpp in its copy of the tree before anything runs, so that its
+commands build them. The installed tree is what a reader has after
+`cmake --install build --prefix <prefix>` and the settings the docs give for
+another prefix: PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, PATH, and (for the
+executables, the C library and Python) LD_LIBRARY_PATH and PYTHONPATH;
+--no-library-path leaves LD_LIBRARY_PATH out, to check the run paths.
+
+A block without a language is text (a layout, a version script, output) and
+is not run. A block that cannot run here says so in a comment on the line
+just before its fence, with the reason, which the reader does not see:
+
+  <!-- doc-example: skip: builds for Windows; windows_zip_package does -->
+  <!-- doc-example: skip lines 2-3: needs the i386 root of scripts/test-i386 -->
+  <!-- doc-example: file other_host.cpp -->
+  <!-- doc-example: file other_host.cpp; skip: ... -->
+
+Any other language, and a skip without its reason, fails.
+"""
+
+from __future__ import annotations
+
+import argparse
+import ast
+import dataclasses
+import glob
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+from typing import Dict, List, Optional, Set
+
+SHELLS = {"sh", "bash", "shell", "console"}
+C_LANGUAGES = {"c": "c", "cpp": "cpp", "c++": "cpp"}
+RUNNABLE = SHELLS | set(C_LANGUAGES) | {"python", "cmake", "xml"}
+TEXT = {"", "text", "txt", "plain", "output"}
+TIMEOUT_SECONDS = 600
+
+FENCE = re.compile(r"^(?P<indent> {0,3})(?P<fence>```+|~~~+)\s*(?P<language>[\w+.-]*)")
+MARKER = re.compile(r"^\s*<!--\s*doc-example:(?P<body>.*?)-->\s*$")
+
+
+@dataclasses.dataclass
+class Block:
+    doc: str
+    line: int  # of the opening fence
+    language: str
+    text: str
+    skip_reason: Optional[str] = None
+    skip_lines: Set[int] = dataclasses.field(default_factory=set)
+    file_name: Optional[str] = None
+
+    @property
+    def where(self) -> str:
+        return f"{self.doc}:{self.line} ({self.language})"
+
+
+class ExampleFailure(Exception):
+    pass
+
+
+def parse_marker(body: str, block: Block) -> None:
+    """Reads "file NAME", "skip: REASON" and "skip lines 1,3-4: REASON"; a
+    file may come first, then '; skip ...'. The reason is the rest of the
+    comment."""
+    directive = body.strip()
+    named = re.match(r"file\s+(?P<name>[^\s;]+)\s*;?\s*", directive)
+    if named:
+        block.file_name = named.group("name")
+        directive = directive[named.end():]
+    if not directive:
+        return
+    skip = re.fullmatch(r"skip(?:\s+lines\s+(?P<lines>[\d,\s-]+?))?\s*:\s*(?P<reason>.*)", directive)
+    if not skip:
+        raise ExampleFailure(f"{block.where}: unknown doc-example directive '{directive}'")
+    reason = skip.group("reason").strip()
+    if not reason:
+        raise ExampleFailure(f"{block.where}: a skip says why")
+    if skip.group("lines"):
+        for piece in skip.group("lines").replace(" ", "").split(","):
+            first, _, last = piece.partition("-")
+            block.skip_lines.update(range(int(first), int(last or first) + 1))
+    else:
+        block.skip_reason = reason
+
+
+def blocks_of(doc: Path, name: str) -> List[Block]:
+    blocks: List[Block] = []
+    lines = doc.read_text(encoding="utf-8").splitlines()
+    index = 0
+    while index < len(lines):
+        opening = FENCE.match(lines[index])
+        if not opening:
+            index += 1
+            continue
+        fence = opening.group("fence")
+        body: List[str] = []
+        end = index + 1
+        while end < len(lines) and not lines[end].lstrip().startswith(fence):
+            body.append(lines[end])
+            end += 1
+        block = Block(name, index + 1, opening.group("language").lower(), "\n".join(body) + "\n")
+        previous = index - 1
+        while previous >= 0 and not lines[previous].strip():
+            previous -= 1
+        marker = MARKER.match(lines[previous]) if previous >= 0 else None
+        if marker:
+            parse_marker(marker.group("body"), block)
+        blocks.append(block)
+        index = end + 1
+    return blocks
+
+
+def run(command: List[str], cwd: Path, env: Dict[str, str], what: str) -> str:
+    try:
+        done = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=TIMEOUT_SECONDS, check=False)
+    except subprocess.TimeoutExpired as error:
+        raise ExampleFailure(f"{what}: no end after {TIMEOUT_SECONDS} s") from error
+    output = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 0:
+        raise ExampleFailure(f"{what} exited with {done.returncode}:\n{output}")
+    return output
+
+
+class Runner:
+    def __init__(self, source: Path, build: Path, scratch: Path, library_path: bool) -> None:
+        self.library_path = library_path
+        self.source = source
+        self.build = build
+        self.scratch = scratch
+        self.prefix = scratch / "prefix"
+        self.base_tree = scratch / "tree"
+        self.env = self._install()
+        self._copy_tree()
+
+    def _install(self) -> Dict[str, str]:
+        run(["cmake", "--install", str(self.build), "--prefix", str(self.prefix)], self.scratch,
+            dict(os.environ), "cmake --install")
+
+        def folders(pattern: str) -> List[str]:
+            return sorted({os.path.dirname(p) for p in glob.glob(str(self.prefix / pattern), recursive=True)})
+
+        env = dict(os.environ)
+        env.pop("PRIDC_LIBRARY", None)
+        env["LC_ALL"] = "C.UTF-8"
+        env["PATH"] = f"{self.prefix / 'bin'}{os.pathsep}{env.get('PATH', '')}"
+        env["PKG_CONFIG_PATH"] = os.pathsep.join(folders("**/pkgconfig/ProductResourceIDConvert.pc"))
+        env["CMAKE_PREFIX_PATH"] = str(self.prefix)
+        env["PYTHONPATH"] = os.pathsep.join(
+            os.path.dirname(p) for p in folders("**/productresourceidconvert/__init__.py"))
+        needed = ["PKG_CONFIG_PATH", "PYTHONPATH"]
+        if self.library_path:
+            env["LD_LIBRARY_PATH"] = os.pathsep.join(folders("**/libProductResourceIDConvertC.so*"))
+            needed.append("LD_LIBRARY_PATH")
+        else:
+            env.pop("LD_LIBRARY_PATH", None)
+        for variable in needed:
+            if not env[variable]:
+                raise ExampleFailure(f"the install under {self.prefix} gives no {variable}")
+        return env
+
+    def _copy_tree(self) -> None:
+        """The files of the source tree, tracked or new, without its builds
+        (outside a git checkout: all but the build* folders)."""
+        listing = subprocess.run(
+            ["git", "-C", str(self.source), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=False)
+        if listing.returncode == 0:
+            listed = listing.stdout.decode().split("\0")
+        else:
+            listed = [str(path.relative_to(self.source)) for path in self.source.rglob("*")
+                      if not path.relative_to(self.source).parts[0].startswith(("build", ".git"))]
+        for name in filter(None, listed):
+            origin = self.source / name
+            if not origin.is_file():
+                continue  # deleted in the working tree
+            target = self.base_tree / name
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(origin, target, follow_symlinks=False)
+
+    def page_tree(self, doc: str) -> Path:
+        tree = self.scratch / "pages" / doc.replace("/", "_")
+        shutil.copytree(self.base_tree, tree, symlinks=True)
+        (tree / "build").unlink(missing_ok=True)
+        (tree / "build").symlink_to(self.build)
+        return tree
+
+    # --- one block --------------------------------------------------------------
+
+    def run_block(self, block: Block, tree: Path, files: Dict[int, str]) -> None:
+        language = block.language
+        if language in SHELLS:
+            self.run_shell(block, tree)
+        elif language in C_LANGUAGES:
+            self.run_c(block, tree, files[block.line])
+        elif language == "python":
+            self.run_python(block, tree)
+        elif language == "cmake":
+            self.run_cmake(block, tree)
+        elif language == "xml":
+            self.run_xml(block, tree)
+
+    def kept_lines(self, block: Block) -> List[str]:
+        return [line for number, line in enumerate(block.text.splitlines(), 1)
+                if number not in block.skip_lines]
+
+    def run_shell(self, block: Block, tree: Path) -> None:
+        lines = self.kept_lines(block)
+        if block.language == "console":
+            lines = [line[2:] for line in lines if line.startswith("$ ")]
+        script = ["set -euo pipefail"]
+        for line in lines:
+            prints = re.fullmatch(r"(?P<command>[^#]*?)\s+#\s*prints\s+(?P<text>.*)", line)
+            if prints and not line.endswith("\\"):
+                command, text = prints.group("command"), prints.group("text").strip()
+                script.append(f"doc_output=$({command})")
+                script.append(f"[[ $doc_output == {shlex.quote(text)} ]] || {{ printf "
+                              f"'%s prints [%s], the docs say [%s]\\n' {shlex.quote(command)} "
+                              f"\"$doc_output\" {shlex.quote(text)} >&2; exit 1; }}")
+            else:
+                script.append(line)
+        run(["bash", "-c", "\n".join(script) + "\n"], tree, self.env, block.where)
+
+    @staticmethod
+    def as_program(text: str) -> str:
+        """A block with main() as it is; any other as the body of main(),
+        after its #include lines."""
+        if re.search(r"\bmain\s*\(", text):
+            return text
+        lines = text.splitlines()
+        includes = [line for line in lines if line.startswith("#include")]
+        body = [line for line in lines if not line.startswith("#include")]
+        return "\n".join(includes + ["", "int main(void) {"] + ["  " + line for line in body]
+                         + ["  return 0;", "}", ""])
+
+    def run_c(self, block: Block, tree: Path, name: str) -> None:
+        if C_LANGUAGES[block.language] == "c":
+            compiler, standard, package = "cc", "-std=c99", "ProductResourceIDConvertC"
+        else:
+            compiler, standard, package = "c++", "-std=c++17", "ProductResourceIDConvert"
+        flags = run(["pkg-config", "--cflags", "--libs", package], tree, self.env, "pkg-config").split()
+        program = tree / Path(name).stem
+        run([compiler, standard, "-Wall", "-Wextra", "-Wpedantic", "-Werror", name, "-o", str(program)]
+            + flags, tree, self.env, f"{block.where}: compiling {name}")
+        run([str(program)], tree, self.env, f"{block.where}: running {name}")
+
+    def run_python(self, block: Block, tree: Path) -> None:
+        text = "\n".join(self.kept_lines(block)) + "\n"
+        script = tree / f"doc_example_{block.line}.py"
+        if text.lstrip().startswith(">>>"):
+            script = script.with_suffix(".txt")
+            script.write_text(text, encoding="utf-8")
+            run([sys.executable, "-m", "doctest", script.name], tree, self.env, block.where)
+            return
+        checked = []
+        for number, line in enumerate(text.splitlines(), 1):
+            checked.append(self.checked_line(line, number))
+        script.write_text("\n".join(checked) + "\n", encoding="utf-8")
+        run([sys.executable, script.name], tree, self.env, block.where)
+
+    @staticmethod
+    def checked_line(line: str, number: int) -> str:
+        """'pridc.devid_to_fdn(42)   # 'NE=42'' becomes an assertion that the
+        expression gives the literal of its comment; any other line stays."""
+        match = re.fullmatch(r"(?P<code>[^#]+?)\s+#\s*(?P<want>.+)", line)
+        if not match or line.startswith((" ", "\t")):
+            return line
+        try:
+            tree = ast.parse(match.group("code"))
+            want = ast.literal_eval(match.group("want"))
+        except (SyntaxError, ValueError):
+            return line
+        if len(tree.body) != 1 or not isinstance(tree.body[0], ast.Expr):
+            return line
+        code = match.group("code")
+        return (f"assert ({code}) == {want!r}, "
+                f"'line {number}: ' + repr({code}) + ', the docs say ' + {repr(want)!r}")
+
+    def run_cmake(self, block: Block, tree: Path) -> None:
+        project = tree / f"doc_example_{block.line}"
+        project.mkdir()
+        text = block.text
+        uses_c = re.search(r"ProductResourceIDConvert::c\b", text) is not None
+        source = tree / ("my_host.c" if uses_c else "my_host.cpp")
+        lines = ["cmake_minimum_required(VERSION 3.18)", "project(my_host LANGUAGES C CXX)",
+                 "set(CMAKE_CXX_STANDARD 17)", f"add_executable(my_host {source})", text]
+        (project / "CMakeLists.txt").write_text("\n".join(lines), encoding="utf-8")
+        run(["cmake", "-S", str(project), "-B", str(project / "build"),
+             f"-DCMAKE_PREFIX_PATH={self.prefix}"], tree, self.env, f"{block.where}: configuring")
+        run(["cmake", "--build", str(project / "build")], tree, self.env, f"{block.where}: building")
+        run([str(project / "build" / "my_host")], tree, self.env, f"{block.where}: running my_host")
+
+    def run_xml(self, block: Block, tree: Path) -> None:
+        settings = tree / f"doc_example_{block.line}.xml"
+        settings.write_text(block.text, encoding="utf-8")
+        run(["ridconv", "--settings", str(settings), "params"], tree, self.env, block.where)
+
+    # --- one page ----------------------------------------------------------------
+
+    def example_files(self, blocks: List[Block], tree: Path) -> Dict[int, str]:
+        """Saves the page's C and C++ examples; my_host.c and my_host.cpp are
+        its first ones, and a host for cmake blocks where it has none."""
+        files: Dict[int, str] = {}
+        taken: Set[str] = set()
+        for block in blocks:
+            if block.language not in C_LANGUAGES or block.skip_reason:
+                continue
+            extension = C_LANGUAGES[block.language]
+            name = block.file_name or f"my_host.{extension}"
+            if name in taken:
+                name = f"doc_example_{block.line}.{extension}"
+            taken.add(name)
+            files[block.line] = name
+            (tree / name).write_text(self.as_program(block.text), encoding="utf-8")
+        defaults = {
+            "my_host.c": '#include <ProductResourceIDConvertC.h>\n\nint main(void) {\n'
+                         '  char fdn[PRIDC_DEVID_DN_MAX + 1];\n'
+                         '  return pridc_devid_to_fdn(42, fdn, sizeof fdn, NULL) == PRIDC_OK ? 0 : 1;\n}\n',
+            "my_host.cpp": '#include <ProductResourceIDConvert.h>\n\n#include <string>\n\nint main() {\n'
+                           '  std::string fdn;\n'
+                           '  return vORNsac::ProductResourceIDConvert::instance()->AdpDevID2FDN(42, fdn);\n}\n',
+        }
+        for name, text in defaults.items():
+            if not (tree / name).exists():
+                (tree / name).write_text(text, encoding="utf-8")
+        return files
+
+    def run_page(self, doc: str) -> int:
+        failures = 0
+        try:
+            blocks = blocks_of(self.source / doc, doc)
+        except ExampleFailure as error:
+            print(f"FAIL {error}")
+            return 1
+        tree = self.page_tree(doc)
+        files = self.example_files(blocks, tree)
+        for block in blocks:
+            if block.language in TEXT:
+                continue
+            if block.skip_reason:
+                print(f"skip {block.where}: {block.skip_reason}")
+                continue
+            if block.language not in RUNNABLE:
+                print(f"FAIL {block.where}: no way to run a ```{block.language} block here; "
+                      "mark it with <!-- doc-example: skip: REASON -->")
+                failures += 1
+                continue
+            try:
+                self.run_block(block, tree, files)
+            except ExampleFailure as error:
+                print(f"FAIL {error}")
+                failures += 1
+                continue
+            print(f"ok   {block.where}")
+        return failures
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("source", type=Path)
+    parser.add_argument("build", type=Path)
+    parser.add_argument("docs", nargs="*", help="pages, relative to SOURCE (default: README.md docs/*.md)")
+    parser.add_argument("--no-library-path", action="store_true",
+                        help="leave LD_LIBRARY_PATH unset: the installed programs, hosts and Python "
+                             "find the libraries by their run paths alone")
+    arguments = parser.parse_args()
+    sys.stdout.reconfigure(line_buffering=True)  # type: ignore[attr-defined]
+    source = arguments.source.resolve()
+    docs = arguments.docs or ["README.md"] + sorted(
+        str(p.relative_to(source)) for p in (source / "docs").glob("*.md"))
+    scratch = Path(tempfile.mkdtemp(prefix="doc-examples."))
+    try:
+        runner = Runner(source, arguments.build.resolve(), scratch, not arguments.no_library_path)
+        failures = sum(runner.run_page(doc) for doc in docs)
+    except ExampleFailure as error:
+        print(f"FAIL {error}")
+        failures = 1
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"check_doc_examples: {'ok' if failures == 0 else f'{failures} failed'}")
+    return 0 if failures == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
