@@ -71,6 +71,8 @@ def header_constants() -> Dict[str, int]:
 
 SCALARS = {
     "int": ctypes.c_int,
+    "unsigned": ctypes.c_uint,
+    "unsigned int": ctypes.c_uint,
     "char": ctypes.c_char,
     "size_t": ctypes.c_size_t,
     "uint32_t": ctypes.c_uint32,
