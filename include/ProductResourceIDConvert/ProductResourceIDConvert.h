@@ -127,6 +127,9 @@ class PRIDC_EXPORT ProductResourceIDConvert {
   static ProductResourceIDConvert* _instance;
   static ACE_Thread_Mutex m_mutex;
 
+  // The C surface hands out copies by handle and deletes them when released.
+  friend struct ProductResourceIDConvertCopies;
+
   std::string m_strNEDNSeparator;
   std::string m_strLocalNM;
 };
