@@ -169,6 +169,10 @@ class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
     return one;
   }
 
+  // The static members are the first to reach the library, and both trace:
+  // they hand the host's services over first, with PRIDC_HOST_SERVICES.
+  static void useHostServices();
+
   pridc_converter* handle() const { return m_handle.load(std::memory_order_relaxed); }
 
   // Atomic because concurrent instance() calls store the same pointer.
@@ -178,12 +182,16 @@ class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
 
 static_assert(sizeof(unsigned int) == sizeof(std::uint32_t), "device IDs are 32-bit");
 
-inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
+inline void ProductResourceIDConvert::useHostServices() {
 #if defined(PRIDC_HOST_SERVICES)
-  // Once per host module, before the library first makes the converter.
+  // Once per host module, before the library first uses its services.
   static const bool handedOver = (pridc_over_c::handOverHostServices(), true);
   static_cast<void>(handedOver);
 #endif
+}
+
+inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
+  useHostServices();
   pridc_converter* handle = nullptr;
   const int status = pridc_converter_instance(&handle);
   if (status == PRIDC_E_INTERNAL) return nullptr;
@@ -194,6 +202,8 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
 }
 
 inline void ProductResourceIDConvert::destroy() {
+  // destroy() traces, also before the first instance().
+  useHostServices();
   // The library deletes the converter even when this reports a failure.
   theOne().m_handle.store(nullptr, std::memory_order_relaxed);
   pridc_over_c::throwOnFailure(pridc_converter_destroy());
