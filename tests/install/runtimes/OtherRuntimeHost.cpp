@@ -32,11 +32,15 @@
 
 #if defined(PRIDC_HOST_SERVICES)
 
-// This host's trace service has no ACE: a body is a block of its own.
-class ACE_Message_Block {
- public:
+// This host's trace service has no ACE: a body is text of its own, handed
+// out under the name of the contract's type. It never leaves the host, as
+// setBody's result only comes back to trace. (Defining ACE_Message_Block
+// instead would meet the ACE that the libraries load.)
+namespace {
+struct Body {
   std::string text;
 };
+}  // namespace
 
 namespace vORNcommon {
 
@@ -51,7 +55,7 @@ bool TraceClient::checkValid(const _ETraceLevel& level, const int& /*module*/) {
 
 // %s (narrow text), %d and %%, the conversions the converter uses.
 ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
-  auto* body = new ACE_Message_Block;
+  auto* body = new Body;
   va_list args;
   va_start(args, format);
   for (const wchar_t* p = format; *p != L'\0'; ++p) {
@@ -67,10 +71,11 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
     }
   }
   va_end(args);
-  return body;
+  return reinterpret_cast<ACE_Message_Block*>(body);
 }
 
-void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
+void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* block) {
+  const auto* body = reinterpret_cast<const Body*>(block);
   std::fprintf(stderr, "L%d M%d %s\n", static_cast<int>(level), module, body->text.c_str());
   delete body;
 }
