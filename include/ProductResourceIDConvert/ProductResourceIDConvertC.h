@@ -115,7 +115,7 @@ extern "C" {
 
 /* --- The library ----------------------------------------------------------- */
 
-/* The project version, e.g. "1.1.0". Never NULL; static storage. */
+/* The project version, e.g. "1.2.0". Never NULL; static storage. */
 PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
 
 /* A short English description of `status`. Never NULL, also for codes that

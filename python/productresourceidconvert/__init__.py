@@ -58,7 +58,7 @@ from ._batch import (
 from ._settings import dn_separator, load_settings, local_nm
 from ._trace import LOGGER_NAME, trace_off, trace_to_file, trace_to_logging, trace_to_stderr
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 __all__ = [
     "CHUNK_SIZE",
@@ -94,7 +94,7 @@ __all__ = [
 
 
 def library_version() -> str:
-    """The version of the loaded C library, e.g. ``1.1.0``."""
+    """The version of the loaded C library, e.g. ``1.2.0``."""
     version: bytes = _c_library.pridc_version()
     return version.decode("ascii")
 
