@@ -115,7 +115,7 @@ extern "C" {
 
 /* --- The library ----------------------------------------------------------- */
 
-/* The project version, e.g. "1.1.0". Never NULL; static storage. */
+/* The project version, e.g. "1.2.0". Never NULL; static storage. */
 PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
 
 /* A short English description of `status`. Never NULL, also for codes that
@@ -330,7 +330,9 @@ PRIDC_C_API int PRIDC_CALL pridc_converter_instance(pridc_converter** converter)
 
 /* Deletes the one converter, if there is one, as destroy() does: the next
    instance reads the parameters again. PRIDC_OK, or PRIDC_E_SERVICE when a
-   host service failed (the converter is gone all the same). */
+   host service failed: in the destructor's function trace, the converter
+   is gone all the same; in destroy's own entry trace, before it did
+   anything, nothing changed (as with the class). */
 PRIDC_C_API int PRIDC_CALL pridc_converter_destroy(void);
 
 /* A copy of `from`, as the class's copy constructor makes it (the two

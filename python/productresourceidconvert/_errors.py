@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import threading
 from typing import NoReturn, Optional
 
 from . import _library, _native
@@ -28,6 +29,23 @@ class SettingsError(OSError):
     names the file and the reason (for malformed XML, the line and column)."""
 
 
+# What a callback of the package's raised on this thread, kept until the C
+# call that ran it returns: an exception cannot cross the C frames between.
+_service_errors = threading.local()
+
+
+def keep_service_error(error: BaseException) -> None:
+    """Keeps `error`, raised by a callback that then returned PRIDC_E_SERVICE,
+    for raise_status to raise when the call returns."""
+    _service_errors.error = error
+
+
+def _take_service_error() -> Optional[BaseException]:
+    error: Optional[BaseException] = getattr(_service_errors, "error", None)
+    _service_errors.error = None
+    return error
+
+
 def strerror(status: int) -> str:
     """The C library's description of `status`."""
     text: bytes = _native.library.pridc_strerror(status)
@@ -41,6 +59,10 @@ def raise_status(status: int, value: object = None, index: Optional[int] = None)
         raise ConversionError(value, index)
     if status == _library.E_MEMORY:
         raise MemoryError(strerror(status))
+    if status == _library.E_SERVICE:
+        error = _take_service_error()
+        if error is not None:
+            raise error
     # An argument the package got wrong, a buffer it sized wrong, or a fault
     # inside the library: none is the caller's to handle.
     raise RuntimeError(f"libProductResourceIDConvertC: {strerror(status)} (status {status})")
