@@ -226,17 +226,19 @@ for services in default own; do
   fi
   run=("$here/../../cmake/wine-run" "$program")
   [[ $services == own ]] || run+=(--settings "$runtime_settings")
-  actual=$(results "${run[@]}" 2>"$runtimes/trace" | tr -d '\r')
+  actual=$(results "${run[@]}" 2>/dev/null | tr -d '\r')
   [[ $actual == "$expected" ]] || fail "the host with $services services differs from ridconv.exe:
 $(diff <(echo "$expected") <(echo "$actual"))"
-  tr -d '\r' <"$runtimes/trace" |
-    grep -qE 'L5 M1 (T[0-9]+ )?AdpResDN2DevID: get DevID failed! strResDN\(NE;SH=1\)$' ||
-    fail "the host with $services services wrote no record of the failed DN"
+  # The trace of one run (programs that wine runs one after another into one
+  # file each write it from its start).
+  "${run[@]}" fdn2devid 'NE;SH=1' 2>"$runtimes/trace" >/dev/null || true
+  trace=$(tr -d '\r' <"$runtimes/trace")
+  grep -qE 'L5 M1 (T[0-9]+ )?AdpResDN2DevID: get DevID failed! strResDN\(NE;SH=1\)$' <<<"$trace" ||
+    fail "the host with $services services wrote no record of the failed DN: $trace"
   if [[ $services == own ]]; then
     for line in 'lookup /vorn/eam/dn_separator' 'enter M1 ProductResourceIDConvert, instance()' \
       'L3 M1 GetNEParameterFromXml :  m_strLocalNM = OS=9, iRet=0'; do
-      tr -d '\r' <"$runtimes/trace" | grep -qxF "$line" ||
-        fail "the host's own services did not see '$line'"
+      grep -qxF "$line" <<<"$trace" || fail "the host's own services did not see '$line': $trace"
     done
   fi
 done
