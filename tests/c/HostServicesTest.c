@@ -192,9 +192,11 @@ static void host_settings(void) {
   CHECK_BYTES(buffer, length, separator, sizeof separator);
   CHECK_STATUS(pridc_local_nm(buffer, sizeof buffer, &length), PRIDC_OK);
   CHECK_TEXT(buffer, "OS=1");
-  memcpy(dn, "NE=7", 4);
+  /* "NE=7", the separator, "SH=1": each literal with its NUL, which the
+     next piece overwrites. */
+  memcpy(dn, "NE=7", 5);
   memcpy(dn + 4, separator, sizeof separator);
-  memcpy(dn + 4 + sizeof separator, "SH=1", 4);
+  memcpy(dn + 4 + sizeof separator, "SH=1", 5);
   CHECK_STATUS(pridc_fdn_to_devid(dn, 8 + sizeof separator, &id), PRIDC_OK);
   CHECK_EQ(id, 7);
 
