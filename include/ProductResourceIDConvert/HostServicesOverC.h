@@ -35,16 +35,20 @@
 namespace vORNsac {
 namespace pridc_over_c {
 
-// Runs `body`, a call of the host's service inside a callback: what it
-// throws is kept for the member function whose C call led here, and the
-// library sees PRIDC_E_SERVICE.
+// In a callback's handler: the exception in flight is kept for the member
+// function whose C call led here, and the library sees PRIDC_E_SERVICE.
+PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
+  pendingServiceException() = std::current_exception();
+  return PRIDC_E_SERVICE;
+}
+
+// Runs `body`, a call of the host's service inside a callback.
 template <typename Body>
 PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
   try {
     return body();
   } catch (...) {
-    pendingServiceException() = std::current_exception();
-    return PRIDC_E_SERVICE;
+    return keepServiceException();
   }
 }
 
@@ -89,10 +93,12 @@ PRIDC_OVER_C_LOCAL inline int PRIDC_CALL writeTraceRecord(void* /*context*/, int
 // leave.
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL enterFunction(void* /*context*/, int module,
                                                        const char* label, void** frame) noexcept {
-  return callService([&] {
+  try {
     *frame = new vORNcommon::FuncTraceWrapper(module, label);
     return PRIDC_OK;
-  });
+  } catch (...) {
+    return keepServiceException();
+  }
 }
 
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL leaveFunction(void* /*context*/, void* frame) noexcept {
