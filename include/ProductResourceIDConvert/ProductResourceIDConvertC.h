@@ -233,9 +233,9 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* cont
 /* --- The host's own services (since 1.2) ------------------------------------ */
 
 /* A host that has its own settings and trace services hands them over as
-   callbacks with a context pointer, before the converter is first made (the
-   first conversion, parameter read or pridc_converter_ call of the lifecycle
-   makes it). The converter then asks them exactly what it asks services
+   callbacks with a context pointer, before the converter is first made (by
+   the first conversion, parameter read or pridc_converter_instance; the
+   first pridc_converter_destroy fixes the services as well). The converter then asks them exactly what it asks services
    linked into a C++ host: the same keys in the same order, the same levels,
    modules and texts, asked before anything is formatted. Each part that is
    not handed over stays with the default service.
