@@ -6,9 +6,9 @@
 // host that defines PRIDC_HOST_SERVICES, besides the class over C, and links
 // its own vORNSetting::Setting, vORNcommon::TraceClient and
 // vORNcommon::FuncTraceWrapper (the members Setting.h and TraceClient.h
-// declare) gets them used by the converter: the first instance() hands the
-// callbacks below to pridc_use_settings and pridc_use_trace before the
-// library makes the converter. The converter then asks them what it asks
+// declare) gets them used by the converter: the first instance() or
+// destroy() hands the callbacks below to pridc_use_settings and
+// pridc_use_trace before the library first uses a service. The converter then asks them what it asks
 // linked-in services: the same keys in the same order, the same levels,
 // modules, record texts and function labels.
 //

@@ -20,9 +20,10 @@
 // (HostServicesOverC.h) is rethrown by the member whose call caused it;
 // anything else that fails inside is a std::runtime_error.
 //
-// With PRIDC_HOST_SERVICES defined as well, the first instance() hands the
-// host's own vORNSetting::Setting, vORNcommon::TraceClient and
-// FuncTraceWrapper to the library before the converter is made; without it
+// With PRIDC_HOST_SERVICES defined as well, the first instance() or
+// destroy() hands the host's own vORNSetting::Setting,
+// vORNcommon::TraceClient and FuncTraceWrapper to the library before it
+// first uses a service; without it
 // the library uses its default services, configured through the pridc_
 // calls (pridc_load_settings, pridc_trace_level, ...).
 
