@@ -8,9 +8,9 @@
 // vORNcommon::FuncTraceWrapper (the members Setting.h and TraceClient.h
 // declare) gets them used by the converter: the first instance() or
 // destroy() hands the callbacks below to pridc_use_settings and
-// pridc_use_trace before the library first uses a service. The converter then asks them what it asks
-// linked-in services: the same keys in the same order, the same levels,
-// modules, record texts and function labels.
+// pridc_use_trace before the library first uses a service. The converter
+// then asks them what it asks linked-in services: the same keys in the same
+// order, the same levels, modules, record texts and function labels.
 //
 // The callbacks run on the thread that called the library. An exception of
 // a host service is caught here, never unwinds through the library's C
