@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "ConverterFixture.h"
+#if defined(PRIDC_CLASS_OVER_C)
+#include "DefaultSettings.h"
+#endif
 
 namespace {
 
@@ -21,6 +24,22 @@ using vORNsac::ProductResourceIDConvert;
 constexpr const char* kSeparatorKey = "/vorn/eam/dn_separator";
 constexpr const char* kLocalNMKey = "/vorn/eam/dn_localne";
 const std::vector<std::string> kBothLookups = {kSeparatorKey, kLocalNMKey};
+
+// The code the converter sees for a lookup of the double that returns
+// `code`. A linked-in double's code passes as it is. Over the C surface a
+// lookup answers only "found" (0) or "absent" (PRIDC_E_NOT_FOUND): the
+// converter then sees the default settings' code for an absent key, and keeps
+// its default whatever the double wrote.
+#if defined(PRIDC_CLASS_OVER_C)
+constexpr bool kCodesPassThrough = false;
+constexpr int kAbsentCodeSeen = vORNSetting::default_settings::kKeyNotFound;
+#else
+constexpr bool kCodesPassThrough = true;
+constexpr int kAbsentCodeSeen = recording::kAbsentCode;
+#endif
+[[nodiscard]] bool lookupPassesAsItIs(int code) { return code == 0 || kCodesPassThrough; }
+[[nodiscard]] int codeSeen(int code) { return lookupPassesAsItIs(code) ? code : kAbsentCodeSeen; }
+const std::string kAbsentCodeText = std::to_string(kAbsentCodeSeen);
 
 const char* const kInstance = "ProductResourceIDConvert, instance()";
 const char* const kDestroy = "ProductResourceIDConvert, destroy()";
@@ -39,9 +58,9 @@ TEST_F(LifecycleTest, FirstInstanceCreatesReadsAndTraces) {
       enter(kInstance),
       enter(kConstructor),
       exit(kConstructor),
-      message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = ,, iRet=7"),
-      message(3, "GetNEParameterFromXml :  m_strLocalNM = OS=1, iRet=7"),
-      message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 7"),
+      message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = ,, iRet=" + kAbsentCodeText),
+      message(3, "GetNEParameterFromXml :  m_strLocalNM = OS=1, iRet=" + kAbsentCodeText),
+      message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return " + kAbsentCodeText),
       exit(kInstance),
   };
   EXPECT_EQ(recording::records(), expected) << recording::describe(recording::records());
@@ -101,15 +120,17 @@ TEST_F(LifecycleTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsRepo
     const ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
     ASSERT_NE(converter, nullptr);
 
-    EXPECT_EQ(converter->GetNEDNSeparator(), c.expectedSeparator);
-    EXPECT_EQ(converter->GetLocalNM(), c.expectedLocalNM);
+    const std::string separator = lookupPassesAsItIs(c.separator.code) ? c.expectedSeparator : ",";
+    const std::string localNM = lookupPassesAsItIs(c.localNM.code) ? c.expectedLocalNM : "OS=1";
+    EXPECT_EQ(converter->GetNEDNSeparator(), separator);
+    EXPECT_EQ(converter->GetLocalNM(), localNM);
     const std::vector<recording::Record> expected = {
-        message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = " + c.expectedSeparator +
-                       ", iRet=" + std::to_string(c.separator.code)),
-        message(3, "GetNEParameterFromXml :  m_strLocalNM = " + c.expectedLocalNM +
-                       ", iRet=" + std::to_string(c.localNM.code)),
+        message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = " + separator +
+                       ", iRet=" + std::to_string(codeSeen(c.separator.code))),
+        message(3, "GetNEParameterFromXml :  m_strLocalNM = " + localNM +
+                       ", iRet=" + std::to_string(codeSeen(c.localNM.code))),
         message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return " +
-                       std::to_string(c.localNM.code)),
+                       std::to_string(codeSeen(c.localNM.code))),
     };
     EXPECT_EQ(recording::messages(), expected) << recording::describe(recording::messages());
   }
@@ -201,8 +222,9 @@ TEST_F(LifecycleTest, AFreshObjectReadsItsParametersEvenAfterACopysInitialize) {
   EXPECT_EQ(fresh->GetNEDNSeparator(), "/");
   EXPECT_EQ(fresh->GetLocalNM(), "OS=1");
   EXPECT_EQ(recording::lookups().size(), 6u);
-  EXPECT_EQ(recording::messages().back(),
-            message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return 7"));
+  EXPECT_EQ(
+      recording::messages().back(),
+      message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return " + kAbsentCodeText));
 }
 
 TEST_F(LifecycleTest, CopiesAreMemberwiseAndSilent) {

@@ -75,6 +75,18 @@ constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 // Forgets the loaded settings: every lookup then returns kNothingLoaded.
 VORN_PLATFORM_API void unload();
 
+// A host's own lookup, for a host that cannot link a Setting of its own (a
+// host of the C surface): returns 0 when `key` is found, with its value in
+// `value`, and non-zero, leaving `value` as it was, when it is absent. What
+// it throws passes to the caller of getParamValue.
+using HostLookup = int (*)(void* context, const std::string& key, std::string& value);
+
+// Every later lookup goes to `lookup`, with `context`, instead of the loaded
+// file; a null `lookup` goes back to the file.
+// REQUIRES: called before the converter is first made; `context` stays valid
+// while lookups may come.
+VORN_PLATFORM_API void forwardTo(HostLookup lookup, void* context);
+
 }  // namespace default_settings
 }  // namespace vORNSetting
 

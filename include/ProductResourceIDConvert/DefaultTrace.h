@@ -76,6 +76,31 @@ struct LostRecords {
 // Since the process started. Thread-safe; never fails.
 VORN_PLATFORM_API LostRecords lostRecords() noexcept;
 
+// A host's own trace service, for a host that cannot link a TraceClient of
+// its own (a host of the C surface). Each member that is set takes over that
+// part of the service; a null one leaves it to the default. What a member
+// throws passes to the caller of the service, but for `leave`, which runs in
+// FuncTraceWrapper's destructor.
+struct HostTrace {
+  // checkValid.
+  bool (*isEnabled)(void* context, int level, int module) = nullptr;
+  // trace(): the body setBody made, `length` bytes at `text` with a NUL
+  // after them. Called without a second check: checkValid passed already.
+  void (*record)(void* context, int level, int module, const char* text,
+                 std::size_t length) = nullptr;
+  // FuncTraceWrapper: what enter returns, leave gets back, on the same
+  // thread, in the order the wrappers nest.
+  void* (*enter)(void* context, int module, const char* label) = nullptr;
+  void (*leave)(void* context, void* frame) noexcept = nullptr;
+  void* context = nullptr;
+};
+
+// Hands the service's parts to `host` (copied) from now on.
+// REQUIRES: called before the converter is first made, and at most once: no
+// FuncTraceWrapper may be alive while the parts change; `host.context` stays
+// valid for the life of the process.
+VORN_PLATFORM_API void forwardTo(const HostTrace& host);
+
 }  // namespace default_trace
 }  // namespace vORNcommon
 

@@ -20,6 +20,20 @@
 // integer codes, 0 for success and -1 for failure; nothing is thrown by the
 // library itself, but exceptions of the services or of memory allocation
 // pass through.
+//
+// A host built with another compiler or C++ run-time than the libraries
+// (Microsoft's compiler, libc++) cannot link this class. With
+// PRIDC_CLASS_OVER_C defined, and by default under Microsoft's compiler, this
+// header declares the same class as inline code over the C surface instead
+// (ProductResourceIDConvertOverC.h), and the host links the C library; with
+// PRIDC_HOST_SERVICES as well, the host's own trace and settings services
+// are handed to the library (HostServicesOverC.h).
+
+#include "ClassOverC.h"
+
+#if defined(PRIDC_CLASS_OVER_C)
+#include "ProductResourceIDConvertOverC.h"
+#else
 
 #include <list>
 #include <string>
@@ -113,10 +127,15 @@ class PRIDC_EXPORT ProductResourceIDConvert {
   static ProductResourceIDConvert* _instance;
   static ACE_Thread_Mutex m_mutex;
 
+  // The C surface hands out copies by handle and deletes them when released.
+  friend struct ProductResourceIDConvertCopies;
+
   std::string m_strNEDNSeparator;
   std::string m_strLocalNM;
 };
 
 }  // namespace vORNsac
+
+#endif  // PRIDC_CLASS_OVER_C
 
 #endif  // PRODUCT_RESOURCE_ID_CONVERT_H_

@@ -13,10 +13,13 @@
  *   pridc_fdn_to_devid("NE=42,SH=1", 10, &id);       id is 42
  *
  * libProductResourceIDConvertC works on the process's one converter, which
- * the first conversion creates; there are no handles to open or close. It
- * brings the default trace and settings services with it: a host of this
- * surface configures them through the pridc_load_settings and pridc_trace_
- * calls below and brings no services of its own.
+ * the first conversion creates; the functions without a handle need nothing
+ * opened or closed. It brings the default trace and settings services with
+ * it: a host of this surface configures them through the
+ * pridc_load_settings and pridc_trace_ calls below, or hands over services
+ * of its own as callbacks (pridc_use_settings, pridc_use_trace) before the
+ * converter is first made. The pridc_converter_ functions give the class's
+ * own operations on a handle, for a C++ layer over this surface.
  *
  * Conventions, the same for every function:
  * - Every function but pridc_version, pridc_version_number and
@@ -126,8 +129,16 @@ extern "C" {
 #define PRIDC_E_SETTINGS (-5)
 /* Anything else that went wrong inside the library. */
 #define PRIDC_E_INTERNAL (-6)
-/* A length or count too large for size_t to hold, which would wrap (since
-   1.2). */
+/* Since 1.2. A settings lookup callback's answer: the key is absent. */
+#define PRIDC_E_NOT_FOUND (-7)
+/* Since 1.2. Too late or twice: a service handed over after the converter
+   was first made, or a second time. Nothing changed. */
+#define PRIDC_E_STATE (-8)
+/* Since 1.2. A service of the host's failed (its callback said so, e.g. it
+   threw); the call did not complete. */
+#define PRIDC_E_SERVICE (-9)
+/* Since 1.2. A length or count too large for size_t to hold, which would
+   wrap. */
 #define PRIDC_E_OVERFLOW (-10)
 
 /* The longest DN that a device ID gives ("NE=-2147483648"), without its NUL:
@@ -286,6 +297,175 @@ typedef void(PRIDC_CALL* pridc_trace_sink)(void* context, const char* record, si
 /* Trace records go to `sink`, with `context` passed through; a sink of NULL
    goes back to standard error. */
 PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* context);
+
+/* --- The host's own services (since 1.2) ------------------------------------ */
+
+/* A host that has its own settings and trace services hands them over as
+   callbacks with a context pointer, before the converter is first made (by
+   the first conversion, parameter read or pridc_converter_instance; the
+   first pridc_converter_destroy fixes the services as well). The converter then asks them exactly what it asks services
+   linked into a C++ host: the same keys in the same order, the same levels,
+   modules and texts, asked before anything is formatted. Each part that is
+   not handed over stays with the default service.
+
+   A callback runs on the thread of the call that caused it and may be called
+   from any number of threads at once. It must return (no longjmp, no
+   exception through this library), and must not call this library but for
+   pridc_value_set. A callback that reports failure makes the call that
+   caused it return PRIDC_E_SERVICE, leaving its outputs as after a failure,
+   and the converter stays usable. */
+
+/* Where one lookup's value goes; valid only inside the lookup callback that
+   received it. */
+typedef struct pridc_value pridc_value;
+
+/* Gives the value of the lookup in progress: `length` bytes at `text`, any
+   bytes, NUL included. A second call replaces the first. Returns PRIDC_OK;
+   PRIDC_E_ARGUMENT when value is NULL, or text NULL with length > 0;
+   PRIDC_E_MEMORY (the value is then what the last call that succeeded
+   gave). */
+PRIDC_C_API int PRIDC_CALL pridc_value_set(pridc_value* value, const char* text, size_t length);
+
+/* Looks `key` up (`key_length` bytes with a NUL after them, e.g.
+   "/vorn/eam/dn_separator"). Returns PRIDC_OK when the key is found: its
+   value is what the callback last gave pridc_value_set, the empty text when
+   it gave none. PRIDC_E_NOT_FOUND when it is absent: the converter keeps its
+   default. PRIDC_E_SERVICE when the host's service failed; any other return
+   counts as that. */
+typedef int(PRIDC_CALL* pridc_settings_lookup)(void* context, const char* key, size_t key_length,
+                                               pridc_value* value);
+
+/* Hands the library the host's settings lookup, with `context` passed
+   through; `context` must stay valid for as long as the converter may be
+   made. A NULL lookup keeps the default service, and still counts as handed
+   over. Returns PRIDC_OK; PRIDC_E_STATE when the converter was made already
+   or settings were handed over before (nothing changes). */
+PRIDC_C_API int PRIDC_CALL pridc_use_settings(pridc_settings_lookup lookup, void* context);
+
+/* The host's trace service. Each callback returns PRIDC_OK, or
+   PRIDC_E_SERVICE when the host's service failed (any other value counts as
+   that). A NULL member leaves that part with the default service. */
+typedef struct pridc_trace_service {
+  /* sizeof(pridc_trace_service), so that later releases can add members. */
+  size_t struct_size;
+  /* Sets *enabled to nonzero when a record of `level` for `module` is to be
+     written (*enabled is 0 when called). Asked before anything is
+     formatted, once for each record. */
+  int(PRIDC_CALL* is_enabled)(void* context, int level, int module, int* enabled);
+  /* One record's body, formatted, as the converter's message gives it:
+     `length` bytes at `text`, with a NUL after them. Only for a record that
+     is_enabled let through. */
+  int(PRIDC_CALL* record)(void* context, int level, int module, const char* text, size_t length);
+  /* Function entry and exit: enter when an operation of the converter
+     starts, leave when it ends, on every path, on the same thread, nested.
+     `label` is static text ("ProductResourceIDConvert, instance()"). enter
+     may set *frame (NULL when called) to anything; the matching leave gets
+     it back. A leave that fails while the call fails anyway is not
+     reported. */
+  int(PRIDC_CALL* enter)(void* context, int module, const char* label, void** frame);
+  int(PRIDC_CALL* leave)(void* context, void* frame);
+} pridc_trace_service;
+
+/* Hands the library the host's trace service (the struct is copied), with
+   `context` passed to each callback; `context` must stay valid for the life
+   of the process. Returns PRIDC_OK; PRIDC_E_ARGUMENT when service is NULL
+   or its struct_size is less than this release's struct; PRIDC_E_STATE when
+   the converter was made already or a trace service was handed over before
+   (nothing changes). */
+PRIDC_C_API int PRIDC_CALL pridc_use_trace(const pridc_trace_service* service, void* context);
+
+/* --- The converter by handle (since 1.2) ------------------------------------ */
+
+/* The class's operations one by one, for a C++ layer over this surface that
+   gives a host the class itself: each call does exactly what the member of
+   that name does, with the same traces. A handle is the one converter (from
+   pridc_converter_instance) or a copy of it; pridc_converter_destroy ends
+   the one converter's handle, and every handle must be dropped then. The
+   handle-free functions above keep working on the one converter (they make
+   it again after pridc_converter_destroy). A NULL handle, or a NULL where a
+   device ID goes, is PRIDC_E_ARGUMENT. Threads as for the class:
+   conversions on any number at once; no call may use a handle while another
+   destroys or releases it. */
+typedef struct pridc_converter pridc_converter;
+
+/* The one converter, made and initialised on the first call (the parameters
+   are read then), as instance() does; every call holds its function trace.
+   *converter is NULL unless PRIDC_OK. PRIDC_E_SERVICE when a host service
+   failed while making it (nothing was made: the next call tries again),
+   PRIDC_E_INTERNAL when the class gives none (its lock cannot be taken),
+   PRIDC_E_MEMORY; PRIDC_E_ARGUMENT when converter is NULL. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_instance(pridc_converter** converter);
+
+/* Deletes the one converter, if there is one, as destroy() does: the next
+   instance reads the parameters again. PRIDC_OK, or PRIDC_E_SERVICE when a
+   host service failed: in the destructor's function trace, the converter
+   is gone all the same; in destroy's own entry trace, before it did
+   anything, nothing changed (as with the class). */
+PRIDC_C_API int PRIDC_CALL pridc_converter_destroy(void);
+
+/* A copy of `from`, as the class's copy constructor makes it (the two
+   parameters, no trace); released with pridc_converter_release. *copy is
+   NULL unless PRIDC_OK. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_copy(const pridc_converter* from,
+                                                pridc_converter** copy);
+/* `from`'s parameters into `to`, as the class's copy assignment. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_assign(pridc_converter* to, const pridc_converter* from);
+/* Deletes a copy (with the destructor's function trace). The one converter
+   is never released this way: PRIDC_E_ARGUMENT. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_release(pridc_converter* copy);
+
+/* initialize(arg) and finalize(); *result (may be NULL) receives what the
+   member returns. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_initialize(pridc_converter* converter, void* arg,
+                                                      long* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_finalize(pridc_converter* converter, long* result);
+
+/* GetNEDNSeparator() and GetLocalNM(), by the rules of text out. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_dn_separator(const pridc_converter* converter,
+                                                        char* buffer, size_t size, size_t* length);
+PRIDC_C_API int PRIDC_CALL pridc_converter_local_nm(const pridc_converter* converter, char* buffer,
+                                                    size_t size, size_t* length);
+
+/* The entry points AdpDevID2FDN, AdpDevID2ResDN, AdpFDN2DevID,
+   AdpResDN2DevID, AdpResDN2FDN and AdpFDN2ResDN on that object. *result
+   (may be NULL) receives the member's own return value when it returned;
+   the status is PRIDC_E_CONVERSION where it returned -1, with a device ID
+   of 0 and the text the member left (by the rules of text out). Each call
+   converts once, and text out that does not fit is PRIDC_E_BUFFER after
+   the conversion (and its traces) happened: a layer that must not trace
+   twice sizes its buffer beforehand. A device ID's DN fits
+   PRIDC_DEVID_DN_MAX + 1 bytes; this product's DN hooks give the input
+   back, so input length + 1 bytes hold their result. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_devid_to_fdn(pridc_converter* converter,
+                                                        uint32_t device_id, char* buffer,
+                                                        size_t size, size_t* length, int* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_devid_to_resdn(pridc_converter* converter,
+                                                          uint32_t device_id, char* buffer,
+                                                          size_t size, size_t* length, int* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_fdn_to_devid(pridc_converter* converter, const char* fdn,
+                                                        size_t fdn_length, uint32_t* device_id,
+                                                        int* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_resdn_to_devid(pridc_converter* converter,
+                                                          const char* resdn, size_t resdn_length,
+                                                          uint32_t* device_id, int* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_resdn_to_fdn(pridc_converter* converter,
+                                                        const char* resdn, size_t resdn_length,
+                                                        char* buffer, size_t size, size_t* length,
+                                                        int* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_fdn_to_resdn(pridc_converter* converter, const char* fdn,
+                                                        size_t fdn_length, char* buffer,
+                                                        size_t size, size_t* length, int* result);
+
+/* The product hooks resourceId2Fdn and fdn2ResourceId, as the two above. */
+PRIDC_C_API int PRIDC_CALL pridc_converter_resource_id_to_fdn(pridc_converter* converter,
+                                                              const char* resource_id,
+                                                              size_t length_in, char* buffer,
+                                                              size_t size, size_t* length,
+                                                              long* result);
+PRIDC_C_API int PRIDC_CALL pridc_converter_fdn_to_resource_id(pridc_converter* converter,
+                                                              const char* fdn, size_t length_in,
+                                                              char* buffer, size_t size,
+                                                              size_t* length, long* result);
 
 #ifdef __cplusplus
 } /* extern "C" */

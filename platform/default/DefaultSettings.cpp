@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -138,11 +139,19 @@ constexpr std::string_view kCannotRead = "cannot read settings file";
 
 Setting g_setting;
 
+// The host's lookup, when one was handed over. The context is stored before
+// the lookup is published, so a reader that sees the lookup sees its context.
+std::atomic<default_settings::HostLookup> g_hostLookup{nullptr};
+std::atomic<void*> g_hostContext{nullptr};
+
 }  // namespace
 
 Setting* Setting::instance() { return &g_setting; }
 
 int Setting::getParamValue(const std::string& key, std::string& value) {
+  if (const default_settings::HostLookup lookup = g_hostLookup.load(std::memory_order_acquire)) {
+    return lookup(g_hostContext.load(std::memory_order_relaxed), key, value);
+  }
   const Document document = currentDocument();
   if (!document) return default_settings::kNothingLoaded;
   const pugi::xml_node element = findElement(*document, key);
@@ -169,6 +178,11 @@ bool loadText(const std::string& xml, const std::string& origin, std::string& er
 }
 
 void unload() { replaceDocument(nullptr); }
+
+void forwardTo(HostLookup lookup, void* context) {
+  g_hostContext.store(context, std::memory_order_relaxed);
+  g_hostLookup.store(lookup, std::memory_order_release);
+}
 
 }  // namespace default_settings
 }  // namespace vORNSetting

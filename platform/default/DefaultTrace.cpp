@@ -190,11 +190,55 @@ struct MessageBlockReleaser {
   void operator()(ACE_Message_Block* block) const { block->release(); }
 };
 
+// The host's parts of the service, when some were handed over: a copy that
+// is never freed, so that a reader may keep using the one it loaded.
+std::atomic<const default_trace::HostTrace*> g_hostTrace{nullptr};
+
+[[nodiscard]] const default_trace::HostTrace* hostTrace() {
+  return g_hostTrace.load(std::memory_order_acquire);
+}
+
+// The frames the host's enter gave, for its leave, of the function traces
+// alive on this thread. They nest, so a stack will do; the converter nests
+// a few deep, and past the stack's room a leave gets null. Trivially
+// destructible, so it costs a thread nothing when it ends.
+constexpr unsigned kFrameRoom = 32;
+thread_local void* t_frames[kFrameRoom];
+thread_local unsigned t_frameDepth = 0;
+
+void pushFrame(void* frame) {
+  if (t_frameDepth < kFrameRoom) t_frames[t_frameDepth] = frame;
+  ++t_frameDepth;
+}
+
+[[nodiscard]] void* popFrame() {
+  if (t_frameDepth == 0) return nullptr;
+  --t_frameDepth;
+  return t_frameDepth < kFrameRoom ? t_frames[t_frameDepth] : nullptr;
+}
+
+[[nodiscard]] bool hostHasFrames(const default_trace::HostTrace* host) {
+  return host != nullptr && (host->enter != nullptr || host->leave != nullptr);
+}
+
+// The body as one text with a NUL after it: a chain is joined.
+[[nodiscard]] std::string bodyText(const ACE_Message_Block* body) {
+  std::string text;
+  for (const ACE_Message_Block* part = body; part != nullptr; part = part->cont()) {
+    text.append(part->rd_ptr(), part->length());
+  }
+  return text;
+}
+
 }  // namespace
 
 TraceClient* TraceClient::Instance() { return &g_traceClient; }
 
 bool TraceClient::checkValid(const _ETraceLevel& level, const int& module) {
+  const default_trace::HostTrace* host = hostTrace();
+  if (host != nullptr && host->isEnabled != nullptr) {
+    return host->isEnabled(host->context, static_cast<int>(levelValue(level)), module);
+  }
   return isEnabled(levelValue(level), module);
 }
 
@@ -227,6 +271,12 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
 void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
   const std::unique_ptr<ACE_Message_Block, MessageBlockReleaser> owned(body);
   const long long value = levelValue(level);
+  const default_trace::HostTrace* host = hostTrace();
+  if (host != nullptr && host->record != nullptr) {
+    const std::string text = bodyText(body);
+    host->record(host->context, static_cast<int>(value), module, text.c_str(), text.size());
+    return;
+  }
   if (!isEnabled(value, module)) return;
   const int enabledLevel = static_cast<int>(value);  // within the table now
   if (body == nullptr || body->cont() == nullptr) {
@@ -249,12 +299,29 @@ void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body)
   }
 }
 
+// With the host's enter or leave, every wrapper holds a frame on this
+// thread's stack: the one enter gave, or null. When enter throws, the
+// wrapper never existed and holds none.
 FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
     : m_module(module), m_label(label) {
+  const default_trace::HostTrace* host = hostTrace();
+  if (host != nullptr && host->enter != nullptr) {
+    pushFrame(host->enter(host->context, m_module, m_label));
+    return;
+  }
   writeFunctionRecord(m_module, "Enter ", m_label);
+  if (hostHasFrames(host)) pushFrame(nullptr);
 }
 
-FuncTraceWrapper::~FuncTraceWrapper() { writeFunctionRecord(m_module, "Exit ", m_label); }
+FuncTraceWrapper::~FuncTraceWrapper() {
+  const default_trace::HostTrace* host = hostTrace();
+  void* const frame = hostHasFrames(host) ? popFrame() : nullptr;
+  if (host != nullptr && host->leave != nullptr) {
+    host->leave(host->context, frame);
+    return;
+  }
+  writeFunctionRecord(m_module, "Exit ", m_label);
+}
 
 namespace default_trace {
 
@@ -293,6 +360,10 @@ void writeToSink(RecordSink sink, void* context) {
     return;
   }
   setOutput(port::kStandardError, false, sink, context);
+}
+
+void forwardTo(const HostTrace& host) {
+  g_hostTrace.store(new HostTrace(host), std::memory_order_release);
 }
 
 LostRecords lostRecords() noexcept {

@@ -17,7 +17,8 @@ holds it), else from where the system keeps libraries; LibraryNotFoundError,
 an ImportError, names every place tried.
 
 The process has one converter, created by the first conversion or parameter
-read, which reads its settings then; ``load_settings`` must come before.
+read, which reads its settings then; ``load_settings`` (a file) or
+``use_settings`` (a mapping or a function) must come before.
 
 Text: a DN is a str, encoded as UTF-8 (lone surrogates from
 ``surrogateescape`` decoding written back as the bytes they stand for), or
@@ -63,7 +64,7 @@ from ._batch import (
     iter_resdns_to_devids,
     resdns_to_devids,
 )
-from ._settings import dn_separator, load_settings, local_nm
+from ._settings import dn_separator, load_settings, local_nm, use_settings
 from ._trace import LOGGER_NAME, trace_off, trace_to_file, trace_to_logging, trace_to_stderr
 
 __version__ = "1.2.0"
@@ -103,11 +104,12 @@ __all__ = [
     "trace_to_file",
     "trace_to_logging",
     "trace_to_stderr",
+    "use_settings",
 ]
 
 
 def library_version() -> str:
-    """The version of the loaded C library, e.g. ``1.1.0``."""
+    """The version of the loaded C library, e.g. ``1.2.0``."""
     version: bytes = _c_library.pridc_version()
     return version.decode("ascii")
 

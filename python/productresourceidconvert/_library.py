@@ -166,6 +166,9 @@ E_ARGUMENT = -3
 E_MEMORY = -4
 E_SETTINGS = -5
 E_INTERNAL = -6
+E_NOT_FOUND = -7
+E_STATE = -8
+E_SERVICE = -9
 E_OVERFLOW = -10
 
 # The longest DN of a device ID, without its NUL.
@@ -190,6 +193,12 @@ def room_for(length: int) -> int:
 # void (*)(void* context, const char* record, size_t length); the record has
 # no NUL after it, so it is taken as a pointer, not as a C string.
 TRACE_SINK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char), ctypes.c_size_t)
+
+# int (*)(void* context, const char* key, size_t key_length, pridc_value* value);
+# the key is taken as a pointer and its length, the value as an address.
+SETTINGS_LOOKUP = ctypes.CFUNCTYPE(
+    ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char), ctypes.c_size_t, ctypes.c_void_p
+)
 
 
 def declare(library: ctypes.CDLL) -> None:
@@ -224,6 +233,8 @@ def declare(library: ctypes.CDLL) -> None:
         "pridc_trace_to_file": (c_int, [c_char_p, c_char_p, c_size_t]),
         "pridc_trace_to_file_ex": (c_int, [c_char_p, c_char_p, c_size_t, p_size_t]),
         "pridc_trace_to_sink": (c_int, [TRACE_SINK, c_void_p]),
+        "pridc_value_set": (c_int, [c_void_p, c_char_p, c_size_t]),
+        "pridc_use_settings": (c_int, [SETTINGS_LOOKUP, c_void_p]),
     }
     for name, (restype, argtypes) in signatures.items():
         function = getattr(library, name)

@@ -1,15 +1,22 @@
-"""The converter's settings file, and the two parameters it reads from it."""
+"""The converter's settings: a file, or the caller's own mapping or function,
+and the two parameters it reads from them."""
 
 from __future__ import annotations
 
 import ctypes
 import os
-from typing import Callable, Union
+from typing import Any, Callable, List, Mapping, Optional, Union
 
 from . import _convert, _library, _native
 from ._errors import raise_status, settings_error
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+# A setting's value: str (encoded as DNs are) or bytes-like.
+SettingValue = Union[str, bytes, bytearray, memoryview]
+# Where use_settings takes values from: a mapping of keys to values, or a
+# function of the key that gives the value, or None when the key is absent.
+Settings = Union[Mapping[str, SettingValue], Callable[[str], Optional[SettingValue]]]
 
 _lib = _native.library
 # Room for most of the library's messages; a longer one is asked for again
@@ -67,6 +74,86 @@ def load_settings(path: PathLike) -> None:
             "(once per process, at its first use)"
         )
     configure(_lib.pridc_load_settings_ex, path)
+
+
+# The callbacks handed to the library, kept for the life of the process: the
+# library calls them whenever it makes the converter.
+_lookups: List[object] = []
+
+
+def _finder(settings: Settings) -> Callable[[str], Optional[SettingValue]]:
+    if isinstance(settings, Mapping):
+        return settings.get
+    if callable(settings):
+        return settings
+    raise TypeError(
+        f"use_settings() takes a mapping or a callable, not {type(settings).__name__}"
+    )
+
+
+def _value_bytes(key: str, value: object) -> bytes:
+    if isinstance(value, str):
+        return value.encode("utf-8", "surrogateescape")
+    if isinstance(value, (bytes, bytearray, memoryview)):
+        return bytes(value)
+    raise TypeError(f"the value of {key!r} is str or bytes, not {type(value).__name__}")
+
+
+def _lookup_callback(find: Callable[[str], Optional[SettingValue]]) -> object:
+    """The C callback over `find`: whatever it raises is kept for the call
+    that made the converter, which raises it when the C call returns."""
+
+    @_convert.callback
+    def look_up(_context: Optional[int], key: Any, length: int, value: Optional[int]) -> int:
+        # Everything is caught, KeyboardInterrupt too: it is raised again
+        # when the C call returns, and ctypes would only print it.
+        try:
+            name = ctypes.string_at(key, length).decode("utf-8", "surrogateescape")
+            text = find(name)
+            if text is None:
+                return _library.E_NOT_FOUND
+            data = _value_bytes(name, text)
+            status: int = _lib.pridc_value_set(value, data, len(data))
+            if status:
+                raise_status(status)
+            return _library.OK
+        except BaseException as error:
+            _convert.keep_exception(error)
+            return _library.E_SERVICE
+
+    return _library.SETTINGS_LOOKUP(look_up)
+
+
+def use_settings(settings: Settings) -> None:
+    """Takes the converter's settings from `settings` instead of a file: a
+    mapping of keys to values, e.g.
+    ``use_settings({"/vorn/eam/dn_separator": ";"})``, or a function that
+    takes a key and returns its value, or None when it has none. A key it
+    lacks (or maps to None) keeps the converter's default. Values are str or
+    bytes; the keys the converter asks are ``/vorn/eam/dn_separator`` and
+    ``/vorn/eam/dn_localne``, once each, when it is made.
+
+    Like load_settings, it must come before the first conversion or parameter
+    read, and it can be called once per process: otherwise it raises
+    RuntimeError and changes nothing. It takes the place of any settings
+    file. What the mapping or function raises, or a value of another type
+    (TypeError), is raised by the call that made the converter, and the next
+    call asks again.
+    """
+    _convert.check_not_in_sink()
+    find = _finder(settings)
+    if _convert.converter_used():
+        raise RuntimeError(
+            "use_settings() comes too late: the converter has read its settings already "
+            "(once per process, at its first use)"
+        )
+    callback = _lookup_callback(find)
+    _lookups.append(callback)
+    status = _lib.pridc_use_settings(callback, None)
+    if status == _library.E_STATE:
+        raise RuntimeError("use_settings() was called before: settings are taken once per process")
+    if status:
+        raise_status(status)
 
 
 def dn_separator() -> str:

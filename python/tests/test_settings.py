@@ -134,3 +134,112 @@ def test_a_parameter_longer_than_the_first_buffer_is_read_whole(python, tmp_path
         """
     )
     assert output == f"{local_nm} {separator}\n"
+
+
+# --- use_settings: the caller's own settings, through the C surface's lookup ---
+
+
+def test_a_mapping_gives_the_values_and_a_key_it_lacks_keeps_the_default(python):
+    output = python(
+        """
+        import productresourceidconvert as pridc
+        pridc.use_settings({"/vorn/eam/dn_separator": ";", "/vorn/other": "x"})
+        print(pridc.dn_separator(), pridc.local_nm(), pridc.fdn_to_devid("NE=4;SH=1"))
+        """
+    )
+    assert output == "; OS=1 4\n"
+
+
+def test_a_callable_is_asked_each_key_once_in_order_and_values_come_through_whole(python):
+    output = python(
+        """
+        import productresourceidconvert as pridc
+        asked = []
+        long_separator = "|" * 5000
+        def settings(key):
+            asked.append(key)
+            return {"/vorn/eam/dn_separator": long_separator,
+                    "/vorn/eam/dn_localne": b"OS=\\xff"}.get(key)
+        pridc.use_settings(settings)
+        print(pridc.dn_separator() == long_separator, ascii(pridc.local_nm()))
+        print(pridc.fdns_to_devids(["NE=7" + long_separator + "SH=1"]), asked)
+        """
+    )
+    assert output == (
+        "True 'OS=\\udcff'\n"
+        "[7] ['/vorn/eam/dn_separator', '/vorn/eam/dn_localne']\n"
+    )
+
+
+def test_what_the_callable_raises_is_raised_by_the_first_use_and_the_next_asks_again(python):
+    output = python(
+        """
+        import productresourceidconvert as pridc
+        calls = []
+        class Unavailable(Exception):
+            pass
+        def settings(key):
+            calls.append(key)
+            if len(calls) == 1:
+                raise Unavailable("settings server down")
+            if len(calls) == 2:
+                return 42
+            return None
+        pridc.use_settings(settings)
+        for attempt in range(2):
+            try:
+                pridc.devid_to_fdn(1)
+            except Exception as error:
+                print(type(error).__name__, error)
+        print(pridc.fdn_to_devid("NE=3"), pridc.dn_separator(), len(calls))
+        """
+    )
+    assert output == (
+        "Unavailable settings server down\n"
+        "TypeError the value of '/vorn/eam/dn_separator' is str or bytes, not int\n"
+        "3 , 4\n"
+    )
+
+
+def test_each_thread_gets_the_exception_of_its_own_attempt(python):
+    output = python(
+        """
+        import threading
+        import productresourceidconvert as pridc
+        def settings(key):
+            raise LookupError(threading.current_thread().name)
+        pridc.use_settings(settings)
+        seen = {}
+        def work():
+            try:
+                pridc.fdns_to_devids(["NE=1"])
+            except LookupError as error:
+                seen[threading.current_thread().name] = str(error)
+        threads = [threading.Thread(target=work, name=f"t{i}") for i in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        print(all(name == text for name, text in seen.items()), len(seen))
+        """
+    )
+    assert output == "True 4\n"
+
+
+@pytest.mark.parametrize(
+    "before, settings, error",
+    [
+        ("pridc.devid_to_fdn(1)", "{}", "RuntimeError: use_settings() comes too late"),
+        ("pridc.use_settings({})", "{}", "RuntimeError: use_settings() was called before"),
+        ("", "[('/vorn/eam/dn_separator', ';')]", "TypeError: use_settings() takes a mapping"),
+    ],
+)
+def test_use_settings_too_late_twice_or_of_a_wrong_type_is_refused(before, settings, error):
+    result = run_python(
+        f"""
+        import productresourceidconvert as pridc
+        {before}
+        pridc.use_settings({settings})
+        """
+    )
+    assert error in result.stderr

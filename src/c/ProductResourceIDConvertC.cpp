@@ -4,7 +4,6 @@
 #include "ProductResourceIDConvertC.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -17,10 +16,15 @@
 #include "DefaultTrace.h"
 #include "DeviceIdRanges.h"
 #include "ProductResourceIDConvert.h"
+#include "Surface.h"
 
 namespace {
 
-using vORNsac::ProductResourceIDConvert;
+using pridc_c::guarded;
+using pridc_c::ProductResourceIDConvert;
+using pridc_c::textIn;
+using pridc_c::TextOut;
+using pridc_c::withConverter;
 
 // The header's version is written out by hand for hosts to compare at
 // compile time; a release that forgets it does not build.
@@ -31,83 +35,6 @@ static_assert(PRIDC_VERSION_MAJOR == PRIDC_PROJECT_VERSION_MAJOR &&
 
 static_assert(std::is_same_v<pridc_trace_sink, vORNcommon::default_trace::RecordSink>,
               "a C sink is handed to the default trace service as it is");
-
-// The converter, once instance() has given it. This surface never destroys
-// it, so the pointer stays good for the life of the process, and a
-// conversion costs no call to instance() (nor the function trace it holds).
-std::atomic<ProductResourceIDConvert*> g_converter{nullptr};
-
-// Throws what instance() throws; null when its lock could not be taken.
-[[nodiscard]] ProductResourceIDConvert* converter() {
-  ProductResourceIDConvert* ready = g_converter.load(std::memory_order_acquire);
-  if (ready != nullptr) return ready;
-  ready = ProductResourceIDConvert::instance();
-  if (ready != nullptr) g_converter.store(ready, std::memory_order_release);
-  return ready;
-}
-
-// Runs `body`, which returns a status, so that no exception leaves the
-// surface.
-template <typename Body>
-[[nodiscard]] int guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return PRIDC_E_MEMORY;
-  } catch (...) {
-    return PRIDC_E_INTERNAL;
-  }
-}
-
-// Runs `body(converter)` on the process's converter.
-template <typename Body>
-[[nodiscard]] int withConverter(Body&& body) noexcept {
-  return guarded([&] {
-    ProductResourceIDConvert* const instance = converter();
-    if (instance == nullptr) return PRIDC_E_INTERNAL;
-    return body(*instance);
-  });
-}
-
-// Text in: (NULL, 0) is the empty text, NULL with a length is no text, and
-// PRIDC_NUL_TERMINATED takes the text up to its NUL. False when there is no
-// text, which is PRIDC_E_ARGUMENT.
-[[nodiscard]] bool textIn(const char* text, std::size_t length, std::string_view& out) {
-  if (text == nullptr) {
-    out = std::string_view();
-    return length == 0;
-  }
-  out = length == PRIDC_NUL_TERMINATED ? std::string_view(text) : std::string_view(text, length);
-  return true;
-}
-
-// Where text out goes, checked before anything is converted.
-struct TextOut {
-  char* buffer;
-  std::size_t size;
-  std::size_t* length;
-
-  [[nodiscard]] bool valid() const { return buffer != nullptr || size == 0; }
-
-  // Leaves the empty text, as after a failure; only the length when there
-  // is no buffer to write.
-  void clear() const {
-    if (length != nullptr) *length = 0;
-    if (buffer != nullptr && size > 0) buffer[0] = '\0';
-  }
-
-  // Writes `text` by the rules of snprintf.
-  [[nodiscard]] int write(std::string_view text) const {
-    if (length != nullptr) *length = text.size();
-    if (text.size() >= size) {
-      if (size > 0) buffer[0] = '\0';
-      return PRIDC_E_BUFFER;
-    }
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    return PRIDC_OK;
-  }
-};
 
 // Copies `text` into `message`, cut to fit with its NUL.
 void writeMessage(std::string_view text, char* message, std::size_t size) {
@@ -155,13 +82,16 @@ using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::st
   *deviceId = 0;
   std::string_view given;
   if (!textIn(dn, dnLength, given)) return PRIDC_E_ARGUMENT;
-  return withConverter([&](ProductResourceIDConvert& instance) {
+  const int status = withConverter([&](ProductResourceIDConvert& instance) {
     const std::string text(given);
     unsigned int id = 0;
     const int code = (instance.*conversion)(text, id);
     *deviceId = id;
     return code == 0 ? PRIDC_OK : PRIDC_E_CONVERSION;
   });
+  // A host's leave that failed after the conversion: no result.
+  if (status != PRIDC_OK && status != PRIDC_E_CONVERSION) *deviceId = 0;
+  return status;
 }
 
 [[nodiscard]] int dnToDn(DnToDn conversion, const char* dn, std::size_t dnLength,
@@ -337,6 +267,12 @@ const char* PRIDC_CALL pridc_strerror(int status) {
       return "a settings or trace file cannot be used";
     case PRIDC_E_INTERNAL:
       return "internal error";
+    case PRIDC_E_NOT_FOUND:
+      return "the key is not found";
+    case PRIDC_E_STATE:
+      return "too late or twice: the converter exists, or the service was handed over already";
+    case PRIDC_E_SERVICE:
+      return "a service of the host failed";
     case PRIDC_E_OVERFLOW:
       return "a length or count is too large to be represented";
     default:

@@ -13,6 +13,12 @@
 #   check_install.sh python <build dir> <config>
 #       imports the installed Python package with python3, with PYTHONPATH
 #       alone, and converts, with the C library of the prefix
+#   check_install.sh other-runtimes <build dir> <config> <c++ compiler> <clang++>
+#       builds hosts of the class over the C surface that share no C++
+#       run-time with the libraries (libc++, and libstdc++'s old string),
+#       each with its own services and with the default ones, and checks
+#       that they convert exactly as the installed ridconv (the linked
+#       class) does, read their settings and write their trace records
 # Nothing runs with LD_LIBRARY_PATH: the installed run paths find the
 # libraries (for the packages, see system_search below).
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
@@ -156,6 +162,72 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
       fail "python3 could not use the installed package"
     [[ $output == "NE=42 42 $libdir/libProductResourceIDConvertC.so.1"* ]] ||
       fail "the installed package printed '$output'"
+    ;;
+  other-runtimes)
+    cxx=$4
+    clangxx=$5
+    [[ -n $clangxx && $clangxx != *NOTFOUND ]] || fail "no clang++ (scripts/setup installs it)"
+    # The device-ID range edges and the DN edge cases; the DNs are read with
+    # the separator ";" that the hosts' settings give.
+    ids=(0 1 2 42 4063231 4063232 4161535 4161536 4165631 4165632 10485759 10485760 10551295
+      10551296 11534335 11534336 2147483647 2147483648 4294967295)
+    dns=("NE=42" "NE=42;SH=1" ";NE=42" "SH=3;NE=42" "NE=12=3" "NE=" "NE=abc" "=7" "NE= +42x"
+      "NE=-1" "NE=4294967295" "NE=-2147483648" "NE=2147483648" "NE=-0" "NE=0000000000042"
+      "NE=42,SH=1" "NE" "" ";;;" "NE;SH=1" "NE=4294967296" "NE=-2147483649"
+      "NE=99999999999999999999999999999999" $'NE=1\x80\xff;x')
+    echo '<vorn><eam><dn_separator>;</dn_separator><dn_localne>OS=9</dn_localne></eam></vorn>' \
+      >"$settings"
+    # Each command's lines and exit status, from ridconv or from a host.
+    results() {
+      local command
+      for command in devid2fdn devid2resdn; do run "$@" "$command" "${ids[@]}" || echo "exit $?"; done
+      for command in fdn2devid resdn2devid resdn2fdn fdn2resdn; do
+        run "$@" "$command" "${dns[@]}" || echo "exit $?"
+      done
+      run "$@" params || echo "exit $?"
+    }
+    expected=$(results "$prefix/bin/ridconv" --settings "$settings" 2>/dev/null)
+    grep -qxF 'EMS=10485760' <<<"$expected" || fail "ridconv printed '$expected'"
+    host=$here/runtimes/OtherRuntimeHost.cpp
+    # A compiler, its flags for the run-time, and the services.
+    hosts=("libc++ own $clangxx -stdlib=libc++" "libc++ default $clangxx -stdlib=libc++"
+      "old-string own $cxx -D_GLIBCXX_USE_CXX11_ABI=0"
+      "old-string default $cxx -D_GLIBCXX_USE_CXX11_ABI=0")
+    for entry in "${hosts[@]}"; do
+      read -r runtime services compiler flags <<<"$entry"
+      program=$scratch/host-$runtime-$services
+      defines=(-DPRIDC_CLASS_OVER_C)
+      [[ $services == own ]] && defines+=(-DPRIDC_HOST_SERVICES)
+      # The installed headers and the C library alone: no ACE, no class.
+      step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
+        -I"$prefix/include/ProductResourceIDConvert" "$host" -o "$program" \
+        -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
+      if readelf -d "$program" | grep -F NEEDED | grep -v ProductResourceIDConvertC |
+        grep -q ProductResourceIDConvert; then
+        fail "the $runtime host with $services services links more than the C library"
+      fi
+      if [[ $services == own ]]; then
+        run=("$program")
+      else
+        run=("$program" --settings "$settings")
+      fi
+      actual=$(results "${run[@]}" 2>"$scratch/trace") ||
+        fail "the $runtime host with $services services failed"
+      [[ $actual == "$expected" ]] ||
+        fail "the $runtime host with $services services differs from ridconv:
+$(diff <(echo "$expected") <(echo "$actual"))"
+      # Its trace records, through the services it runs on.
+      grep -qE 'L5 M1 (T[0-9]+ )?AdpResDN2DevID: get DevID failed! strResDN\(NE;SH=1\)$' \
+        "$scratch/trace" ||
+        fail "the $runtime host with $services services wrote no record of the failed DN"
+      if [[ $services == own ]]; then
+        for line in 'lookup /vorn/eam/dn_separator' 'enter M1 ProductResourceIDConvert, instance()' \
+          'L3 M1 GetNEParameterFromXml :  m_strLocalNM = OS=9, iRet=0'; do
+          grep -qxF "$line" "$scratch/trace" ||
+            fail "the $runtime host's own services did not see '$line'"
+        done
+      fi
+    done
     ;;
   *)
     fail "unknown mode"

@@ -8,11 +8,16 @@
 # as a Windows server team would, and runs them under wine with the archive's
 # bin folder on their PATH; and builds a host for the MSVC target with LLVM's
 # clang-cl and lld-link, with no C run-time, against the MSVC import library,
-# and runs it with nothing but the archive's DLLs.
+# and runs it with nothing but the archive's DLLs. And builds hosts of the
+# class over the C surface with MinGW and another C++ run-time (libstdc++'s
+# old string, linked into the program) against the archive's headers and the
+# C library's import library alone, and compares their results with those of
+# the archive's ridconv.exe.
 # The binaries are stripped: the debug archive beside the package holds the
 # debug file that each names, and gdb finds the source lines through them.
 #   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
-# The MSVC host's tools come from the environment: CLANG_CL, LLD_LINK,
+# The compiler of the hosts of the class over C comes from the environment,
+# MINGW_CXX (the build's C++ compiler), as do the MSVC host's tools: CLANG_CL, LLD_LINK,
 # LLVM_NM and KERNEL32_LIBRARY (mingw-w64's import library of kernel32);
 # so do the tools that read the binaries: OBJDUMP and OBJCOPY (MinGW's) and
 # GDB.
@@ -205,6 +210,76 @@ done
 output=$("$here/../../cmake/wine-run" "$unpacked/bin/ridconv.exe" devid2fdn 42 | tr -d '\r') ||
   fail "the archive's ridconv.exe exited with $?"
 [[ $output == "NE=42" ]] || fail "the archive's ridconv.exe printed '$output'"
+
+# --- hosts of the class over C, of another C++ run-time -----------------------
+
+# The class over the C surface in MinGW hosts built with libstdc++'s old
+# string and their C++ run-time linked in (-static), so that they share no
+# C++ run-time with the DLLs: against the archive's include/ and the C
+# library's import library alone, with no ACE header and no import library of
+# the class. One runs on the default services, one on services of its own;
+# both must convert as the archive's ridconv.exe (the linked class) does on
+# the device-ID range edges and the DN edge cases (read with the separator
+# ";" of their settings), and read their settings and write their records.
+[[ -n ${MINGW_CXX:-} ]] || fail "MINGW_CXX is not set: the hosts of the class over C cannot be built"
+runtimes=$scratch/runtimes
+mkdir -p "$runtimes"
+ids=(0 1 2 42 4063231 4063232 4161535 4161536 4165631 4165632 10485759 10485760 10551295
+  10551296 11534335 11534336 2147483647 2147483648 4294967295)
+dns=("NE=42" "NE=42;SH=1" ";NE=42" "SH=3;NE=42" "NE=12=3" "NE=" "NE=abc" "=7" "NE= +42x"
+  "NE=-1" "NE=4294967295" "NE=-2147483648" "NE=2147483648" "NE=-0" "NE=0000000000042"
+  "NE=42,SH=1" "NE" "" ";;;" "NE;SH=1" "NE=4294967296" "NE=-2147483649"
+  "NE=99999999999999999999999999999999")
+echo '<vorn><eam><dn_separator>;</dn_separator><dn_localne>OS=9</dn_localne></eam></vorn>' \
+  >"$runtimes/settings.xml"
+runtime_settings="Z:${runtimes//\//\\}\\settings.xml"
+# Each command's lines and exit status, from ridconv.exe or from a host.
+results() {
+  local command
+  for command in devid2fdn devid2resdn; do "$@" "$command" "${ids[@]}" || echo "exit $?"; done
+  for command in fdn2devid resdn2devid resdn2fdn fdn2resdn; do
+    "$@" "$command" "${dns[@]}" || echo "exit $?"
+  done
+  "$@" params || echo "exit $?"
+}
+expected=$(results "$here/../../cmake/wine-run" "$unpacked/bin/ridconv.exe" \
+  --settings "$runtime_settings" 2>/dev/null | tr -d '\r')
+grep -qxF 'EMS=10485760' <<<"$expected" || fail "ridconv.exe printed '$expected'"
+for services in default own; do
+  program=$runtimes/host-$services.exe
+  defines=(-DPRIDC_CLASS_OVER_C)
+  [[ $services == own ]] && defines+=(-DPRIDC_HOST_SERVICES)
+  "$MINGW_CXX" -std=c++17 -Wall -Wextra -Wpedantic -Werror -D_GLIBCXX_USE_CXX11_ABI=0 "${defines[@]}" \
+    "-I$unpacked/include/ProductResourceIDConvert" "$here/runtimes/OtherRuntimeHost.cpp" \
+    "$unpacked/lib/libProductResourceIDConvertC.dll.a" -static -o "$program" \
+    >"$runtimes/build.log" 2>&1 ||
+    { cat "$runtimes/build.log" >&2; fail "the host with $services services does not build"; }
+  # It imports the C library and nothing else of the archive.
+  imports=$("$OBJDUMP" -p "$program" | sed -n 's/^\s*DLL Name: //p')
+  grep -qxF libProductResourceIDConvertC.dll <<<"$imports" ||
+    fail "the host with $services services does not import the C library"
+  if grep -vxF libProductResourceIDConvertC.dll <<<"$imports" |
+    grep -qiE 'ProductResourceIDConvert|libstdc|libgcc|winpthread|ACE'; then
+    fail "the host with $services services imports more than the C library: $imports"
+  fi
+  run=("$here/../../cmake/wine-run" "$program")
+  [[ $services == own ]] || run+=(--settings "$runtime_settings")
+  actual=$(results "${run[@]}" 2>/dev/null | tr -d '\r')
+  [[ $actual == "$expected" ]] || fail "the host with $services services differs from ridconv.exe:
+$(diff <(echo "$expected") <(echo "$actual"))"
+  # The trace of one run (programs that wine runs one after another into one
+  # file each write it from its start).
+  "${run[@]}" fdn2devid 'NE;SH=1' 2>"$runtimes/trace" >/dev/null || true
+  trace=$(tr -d '\r' <"$runtimes/trace")
+  grep -qE 'L5 M1 (T[0-9]+ )?AdpResDN2DevID: get DevID failed! strResDN\(NE;SH=1\)$' <<<"$trace" ||
+    fail "the host with $services services wrote no record of the failed DN: $trace"
+  if [[ $services == own ]]; then
+    for line in 'lookup /vorn/eam/dn_separator' 'enter M1 ProductResourceIDConvert, instance()' \
+      'L3 M1 GetNEParameterFromXml :  m_strLocalNM = OS=9, iRet=0'; do
+      grep -qxF "$line" <<<"$trace" || fail "the host's own services did not see '$line': $trace"
+    done
+  fi
+done
 
 # --- an MSVC host ----------------------------------------------------------
 

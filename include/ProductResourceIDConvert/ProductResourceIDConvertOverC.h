@@ -1,0 +1,357 @@
+#ifndef PRODUCT_RESOURCE_ID_CONVERT_OVER_C_H_
+#define PRODUCT_RESOURCE_ID_CONVERT_OVER_C_H_
+
+// vORNsac::ProductResourceIDConvert as inline code over the C surface, for
+// hosts that cannot link the C++ class: those built with another compiler or
+// another C++ run-time than the libraries (Microsoft's compiler, libc++,
+// libstdc++'s old string). ProductResourceIDConvert.h includes this header
+// when PRIDC_CLASS_OVER_C is defined, and by default under Microsoft's
+// compiler (ClassOverC.h); the host links the C library alone
+// (ProductResourceIDConvertC.lib, -lProductResourceIDConvertC).
+//
+// The code below is compiled by the host's compiler, with the host's
+// std::string; only the pridc_ functions cross to the libraries, so no C++
+// type, exception or memory crosses. It needs no ACE header and no C++
+// symbol of the libraries. The members behave as the linked class's: the
+// same results and outputs, the same trace records (the library's converter
+// writes them), the one converter of the process and its parameters.
+// Exceptions: memory that runs out in the library is std::bad_alloc; an
+// exception of a host service handed over with PRIDC_HOST_SERVICES
+// (HostServicesOverC.h) is rethrown by the member whose call caused it;
+// anything else that fails inside is a std::runtime_error.
+//
+// With PRIDC_HOST_SERVICES defined as well, the first instance() or
+// destroy() hands the host's own vORNSetting::Setting,
+// vORNcommon::TraceClient and FuncTraceWrapper to the library before it
+// first uses a service; without it
+// the library uses its default services, configured through the pridc_
+// calls (pridc_load_settings, pridc_trace_level, ...).
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "ProductResourceIDConvertC.h"
+
+// The inline members are the host module's own: on ELF they stay out of its
+// dynamic symbol table, so that the libraries, which define the linked class
+// under the same names, never bind to them.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define PRIDC_OVER_C_LOCAL __attribute__((visibility("hidden")))
+#else
+#define PRIDC_OVER_C_LOCAL
+#endif
+
+namespace vORNsac {
+
+// Not part of the class: what its members share.
+namespace pridc_over_c {
+
+// The exception a host service threw inside a callback of the library, kept
+// for the member function whose C call made that callback, on the thread
+// that made it.
+PRIDC_OVER_C_LOCAL inline std::exception_ptr& pendingServiceException() {
+  static thread_local std::exception_ptr pending;
+  return pending;
+}
+
+// Throws what `status` says went wrong; returns for PRIDC_OK and for
+// PRIDC_E_CONVERSION, which a member reports by its own result.
+PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
+  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) return;
+  std::exception_ptr thrown = std::exchange(pendingServiceException(), nullptr);
+  if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
+  if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
+  throw std::runtime_error(std::string("ProductResourceIDConvert: ") + pridc_strerror(status));
+}
+
+// Calls `produce(buffer, size, &length)`, a C function that writes text by
+// the rules of text out, with room for `capacity` bytes of text, and leaves
+// its text in `out` (the empty string when it fails). Returns its status.
+// The capacity is chosen to fit, for a second call would trace a second
+// time; it is made only when a result is longer than the rule lets it be.
+template <typename Produce>
+PRIDC_OVER_C_LOCAL int writeText(std::string& out, std::size_t capacity, const Produce& produce) {
+  out.resize(capacity);
+  std::size_t length = 0;
+  int status = produce(&out[0], capacity + 1, &length);
+  if (status == PRIDC_E_BUFFER) {
+    out.resize(length);
+    status = produce(&out[0], length + 1, &length);
+  }
+  out.resize(status == PRIDC_OK || status == PRIDC_E_CONVERSION ? length : 0);
+  return status;
+}
+
+// A parameter of the converter, which the library gives as text out.
+using ReadParameter = int(PRIDC_CALL*)(const pridc_converter*, char*, std::size_t, std::size_t*);
+PRIDC_OVER_C_LOCAL inline std::string readParameter(ReadParameter read,
+                                                    const pridc_converter* converter) {
+  char text[64];
+  std::size_t length = 0;
+  const int status = read(converter, text, sizeof text, &length);
+  if (status == PRIDC_OK) return std::string(text, length);
+  if (status != PRIDC_E_BUFFER) throwOnFailure(status);
+  std::string longer;
+  throwOnFailure(writeText(longer, length, [&](char* buffer, std::size_t size, std::size_t* got) {
+    return read(converter, buffer, size, got);
+  }));
+  return longer;
+}
+
+#if defined(PRIDC_HOST_SERVICES)
+// Defined in HostServicesOverC.h, which this header includes at its end.
+PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept;
+#endif
+
+}  // namespace pridc_over_c
+
+class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
+ public:
+  // --- Lifecycle ---------------------------------------------------------
+
+  // Returns the one converter, creating and initialising it on the first
+  // call. Returns null only when the library's static lock cannot be taken.
+  static ProductResourceIDConvert* instance();
+
+  // Deletes the converter, if there is one, so that the next instance()
+  // builds and initialises a fresh one.
+  // REQUIRES: no thread still uses a pointer obtained before the call.
+  static void destroy();
+
+  // Reads the parameters unless they were read already; `arg` is unused.
+  // Always returns 0.
+  long initialize(void* arg);
+
+  // Traces only; the converter stays usable. Always returns 0.
+  long finalize();
+
+  // Member-wise copies of the two parameters; no trace, no static state.
+  ProductResourceIDConvert(const ProductResourceIDConvert& other);
+  ProductResourceIDConvert& operator=(const ProductResourceIDConvert& other);
+
+  // --- Network-element parameters -----------------------------------------
+
+  std::string GetNEDNSeparator() const;
+  std::string GetLocalNM() const;
+
+  // --- Resource DN and FDN ------------------------------------------------
+
+  long resourceId2Fdn(const std::string& resourceId, std::string& fdn);
+  long fdn2ResourceId(const std::string& fdn, std::string& resourceId);
+  int AdpResDN2FDN(const std::string& strResDN, std::string& strFdn);
+  int AdpFDN2ResDN(const std::string& strFdn, std::string& strResDN);
+
+  // --- Device ID ----------------------------------------------------------
+
+  int AdpDevID2FDN(unsigned int devId, std::string& strFdn);
+  int AdpDevID2ResDN(const unsigned int& devId, std::string& strResDN);
+  int AdpResDN2DevID(const std::string& strResDN, unsigned int& devId);
+  int AdpFDN2DevID(const std::string& strFdn, unsigned int& devId);
+
+ private:
+  // The library's object this one stands for: the one converter, or a copy
+  // that this object owns.
+  ProductResourceIDConvert(pridc_converter* handle, bool ownsHandle)
+      : m_handle(handle), m_ownsHandle(ownsHandle) {}
+  ~ProductResourceIDConvert() {
+    if (m_ownsHandle) static_cast<void>(pridc_converter_release(handle()));
+  }
+
+  // The object instance() hands out; it follows the library's one converter
+  // from one instance() to the next.
+  static ProductResourceIDConvert& theOne() {
+    static ProductResourceIDConvert one(nullptr, false);
+    return one;
+  }
+
+  // The static members are the first to reach the library, and both trace:
+  // they hand the host's services over first, with PRIDC_HOST_SERVICES.
+  static void useHostServices();
+
+  pridc_converter* handle() const { return m_handle.load(std::memory_order_relaxed); }
+
+  // Atomic because concurrent instance() calls store the same pointer.
+  std::atomic<pridc_converter*> m_handle;
+  bool m_ownsHandle;
+};
+
+static_assert(sizeof(unsigned int) == sizeof(std::uint32_t), "device IDs are 32-bit");
+
+inline void ProductResourceIDConvert::useHostServices() {
+#if defined(PRIDC_HOST_SERVICES)
+  // Once per host module, before the library first uses its services.
+  static const bool handedOver = (pridc_over_c::handOverHostServices(), true);
+  static_cast<void>(handedOver);
+#endif
+}
+
+inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
+  useHostServices();
+  pridc_converter* handle = nullptr;
+  const int status = pridc_converter_instance(&handle);
+  if (status == PRIDC_E_INTERNAL) return nullptr;
+  pridc_over_c::throwOnFailure(status);
+  ProductResourceIDConvert& one = theOne();
+  one.m_handle.store(handle, std::memory_order_relaxed);
+  return &one;
+}
+
+inline void ProductResourceIDConvert::destroy() {
+  // destroy() traces, also before the first instance().
+  useHostServices();
+  // The library deletes the converter even when this reports a failure.
+  theOne().m_handle.store(nullptr, std::memory_order_relaxed);
+  pridc_over_c::throwOnFailure(pridc_converter_destroy());
+}
+
+inline long ProductResourceIDConvert::initialize(void* arg) {
+  long result = 0;
+  pridc_over_c::throwOnFailure(pridc_converter_initialize(handle(), arg, &result));
+  return result;
+}
+
+inline long ProductResourceIDConvert::finalize() {
+  long result = 0;
+  pridc_over_c::throwOnFailure(pridc_converter_finalize(handle(), &result));
+  return result;
+}
+
+inline ProductResourceIDConvert::ProductResourceIDConvert(const ProductResourceIDConvert& other)
+    : m_handle(nullptr), m_ownsHandle(true) {
+  pridc_converter* copy = nullptr;
+  pridc_over_c::throwOnFailure(pridc_converter_copy(other.handle(), &copy));
+  m_handle.store(copy, std::memory_order_relaxed);
+}
+
+inline ProductResourceIDConvert& ProductResourceIDConvert::operator=(
+    const ProductResourceIDConvert& other) {
+  if (this != &other) {
+    pridc_over_c::throwOnFailure(pridc_converter_assign(handle(), other.handle()));
+  }
+  return *this;
+}
+
+inline std::string ProductResourceIDConvert::GetNEDNSeparator() const {
+  return pridc_over_c::readParameter(&pridc_converter_dn_separator, handle());
+}
+
+inline std::string ProductResourceIDConvert::GetLocalNM() const {
+  return pridc_over_c::readParameter(&pridc_converter_local_nm, handle());
+}
+
+// The DN hooks of this product give their input back, so the input's length
+// is the capacity. One string for input and output (which the class allows)
+// is written through a second one, so that the input is read whole first.
+
+inline long ProductResourceIDConvert::resourceId2Fdn(const std::string& resourceId,
+                                                     std::string& fdn) {
+  long result = 0;
+  std::string written;
+  std::string& out = &fdn == &resourceId ? written : fdn;
+  pridc_over_c::throwOnFailure(
+      pridc_over_c::writeText(out, resourceId.size(), [&](char* b, std::size_t s, std::size_t* l) {
+        return pridc_converter_resource_id_to_fdn(handle(), resourceId.data(), resourceId.size(), b,
+                                                  s, l, &result);
+      }));
+  if (&out != &fdn) fdn.swap(written);
+  return result;
+}
+
+inline long ProductResourceIDConvert::fdn2ResourceId(const std::string& fdn,
+                                                     std::string& resourceId) {
+  long result = 0;
+  std::string written;
+  std::string& out = &resourceId == &fdn ? written : resourceId;
+  pridc_over_c::throwOnFailure(
+      pridc_over_c::writeText(out, fdn.size(), [&](char* b, std::size_t s, std::size_t* l) {
+        return pridc_converter_fdn_to_resource_id(handle(), fdn.data(), fdn.size(), b, s, l,
+                                                  &result);
+      }));
+  if (&out != &resourceId) resourceId.swap(written);
+  return result;
+}
+
+inline int ProductResourceIDConvert::AdpResDN2FDN(const std::string& strResDN,
+                                                  std::string& strFdn) {
+  int result = 0;
+  std::string written;
+  std::string& out = &strFdn == &strResDN ? written : strFdn;
+  pridc_over_c::throwOnFailure(
+      pridc_over_c::writeText(out, strResDN.size(), [&](char* b, std::size_t s, std::size_t* l) {
+        return pridc_converter_resdn_to_fdn(handle(), strResDN.data(), strResDN.size(), b, s, l,
+                                            &result);
+      }));
+  if (&out != &strFdn) strFdn.swap(written);
+  return result;
+}
+
+inline int ProductResourceIDConvert::AdpFDN2ResDN(const std::string& strFdn,
+                                                  std::string& strResDN) {
+  int result = 0;
+  std::string written;
+  std::string& out = &strResDN == &strFdn ? written : strResDN;
+  pridc_over_c::throwOnFailure(
+      pridc_over_c::writeText(out, strFdn.size(), [&](char* b, std::size_t s, std::size_t* l) {
+        return pridc_converter_fdn_to_resdn(handle(), strFdn.data(), strFdn.size(), b, s, l,
+                                            &result);
+      }));
+  if (&out != &strResDN) strResDN.swap(written);
+  return result;
+}
+
+inline int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strFdn) {
+  strFdn.clear();
+  char text[PRIDC_DEVID_DN_MAX + 1];
+  std::size_t length = 0;
+  int result = 0;
+  pridc_over_c::throwOnFailure(
+      pridc_converter_devid_to_fdn(handle(), devId, text, sizeof text, &length, &result));
+  strFdn.assign(text, length);
+  return result;
+}
+
+inline int ProductResourceIDConvert::AdpDevID2ResDN(const unsigned int& devId,
+                                                    std::string& strResDN) {
+  strResDN.clear();
+  char text[PRIDC_DEVID_DN_MAX + 1];
+  std::size_t length = 0;
+  int result = 0;
+  pridc_over_c::throwOnFailure(
+      pridc_converter_devid_to_resdn(handle(), devId, text, sizeof text, &length, &result));
+  strResDN.assign(text, length);
+  return result;
+}
+
+inline int ProductResourceIDConvert::AdpResDN2DevID(const std::string& strResDN,
+                                                    unsigned int& devId) {
+  std::uint32_t id = 0;
+  int result = 0;
+  pridc_over_c::throwOnFailure(
+      pridc_converter_resdn_to_devid(handle(), strResDN.data(), strResDN.size(), &id, &result));
+  devId = id;
+  return result;
+}
+
+inline int ProductResourceIDConvert::AdpFDN2DevID(const std::string& strFdn, unsigned int& devId) {
+  devId = 0;
+  std::uint32_t id = 0;
+  int result = 0;
+  pridc_over_c::throwOnFailure(
+      pridc_converter_fdn_to_devid(handle(), strFdn.data(), strFdn.size(), &id, &result));
+  devId = id;
+  return result;
+}
+
+}  // namespace vORNsac
+
+#if defined(PRIDC_HOST_SERVICES)
+#include "HostServicesOverC.h"
+#endif
+
+#endif  // PRODUCT_RESOURCE_ID_CONVERT_OVER_C_H_
