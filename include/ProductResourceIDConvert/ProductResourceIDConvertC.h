@@ -303,10 +303,11 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* cont
 /* A host that has its own settings and trace services hands them over as
    callbacks with a context pointer, before the converter is first made (by
    the first conversion, parameter read or pridc_converter_instance; the
-   first pridc_converter_destroy fixes the services as well). The converter then asks them exactly what it asks services
-   linked into a C++ host: the same keys in the same order, the same levels,
-   modules and texts, asked before anything is formatted. Each part that is
-   not handed over stays with the default service.
+   first pridc_converter_destroy fixes the services as well). The converter
+   then asks them exactly what it asks services linked into a C++ host: the
+   same keys in the same order, the same levels, modules and texts, asked
+   before anything is formatted. Each part that is not handed over stays
+   with the default service.
 
    A callback runs on the thread of the call that caused it and may be called
    from any number of threads at once. It must return (no longjmp, no
