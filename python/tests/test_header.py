@@ -80,14 +80,22 @@ SCALARS = {
 }
 
 
+# The callback types the package hands to C: each typedef's result type and
+# the ctypes function type the package declares for it.
+CALLBACKS = {
+    "pridc_trace_sink": ("void", _library.TRACE_SINK),
+    "pridc_settings_lookup": ("int", _library.SETTINGS_LOOKUP),
+}
+
+
 def matches(c_type: str, declared: object) -> bool:
     """Whether the ctypes type `declared` passes or returns a C `c_type`."""
     if c_type in SCALARS:
         return declared is SCALARS[c_type]
     if c_type in ("char*", "const char*"):
         return declared in (ctypes.c_char_p, ctypes.POINTER(ctypes.c_char), ctypes.c_void_p)
-    if c_type == "pridc_trace_sink":
-        return declared is _library.TRACE_SINK
+    if c_type in CALLBACKS:
+        return declared is CALLBACKS[c_type][1]
     if c_type.endswith("*"):
         # An address (of an array.array buffer) stands for any pointer.
         pointee = c_type[:-1].replace("const ", "")
@@ -150,15 +158,17 @@ def test_each_declared_constant_has_the_header_s_value():
         assert constants.get(name) == value, f"PRIDC_{name} is {constants.get(name)}, not {value}"
 
 
-def test_the_trace_sink_has_the_header_s_signature():
+@pytest.mark.parametrize("name", sorted(CALLBACKS))
+def test_each_callback_type_has_the_header_s_signature(name):
+    restype, declared = CALLBACKS[name]
     match = re.search(
-        r"typedef\s+void\s*\(\s*PRIDC_CALL\s*\*\s*pridc_trace_sink\s*\)\s*\(([^)]*)\)\s*;",
+        rf"typedef\s+{restype}\s*\(\s*PRIDC_CALL\s*\*\s*{name}\s*\)\s*\(([^)]*)\)\s*;",
         header_text(),
     )
-    assert match, "no pridc_trace_sink typedef"
+    assert match, f"no {name} typedef returning {restype}"
     parameters = parse_parameters(match.group(1))
-    sink = _library.TRACE_SINK
-    assert sink._restype_ is None
-    assert len(sink._argtypes_) == len(parameters)
-    for c_type, ctype in zip(parameters, sink._argtypes_):
+    function_type: Any = declared
+    assert function_type._restype_ is (None if restype == "void" else SCALARS[restype])
+    assert len(function_type._argtypes_) == len(parameters)
+    for c_type, ctype in zip(parameters, function_type._argtypes_):
         assert matches(c_type, ctype), (c_type, ctype)
