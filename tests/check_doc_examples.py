@@ -22,9 +22,10 @@ The page's first C and first C++ example are saved as my_host.c and
 my_host.cpp in its copy of the tree before anything runs, so that its
 commands build them. The installed tree is what a reader has after
 `cmake --install build --prefix <prefix>` and the settings the docs give for
-another prefix: PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, PATH, and (for the
-executables, the C library and Python) LD_LIBRARY_PATH and PYTHONPATH;
---no-library-path leaves LD_LIBRARY_PATH out, to check the run paths.
+another prefix: PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, PATH and PYTHONPATH.
+Nothing sets LD_LIBRARY_PATH, as no page tells its reader to: the installed
+programs, hosts and Python find the libraries by their run paths alone
+(--library-path sets it, to tell a fault of the run paths from another).
 
 A block without a language is text (a layout, a version script, output) and
 is not run. A block that cannot run here says so in a comment on the line
@@ -385,9 +386,9 @@ def main() -> int:
     parser.add_argument("source", type=Path)
     parser.add_argument("build", type=Path)
     parser.add_argument("docs", nargs="*", help="pages, relative to SOURCE (default: README.md docs/*.md)")
-    parser.add_argument("--no-library-path", action="store_true",
-                        help="leave LD_LIBRARY_PATH unset: the installed programs, hosts and Python "
-                             "find the libraries by their run paths alone")
+    parser.add_argument("--library-path", action="store_true",
+                        help="set LD_LIBRARY_PATH to the installed libraries' folders, which no "
+                             "page asks for: the run paths are then not what finds them")
     arguments = parser.parse_args()
     sys.stdout.reconfigure(line_buffering=True)  # type: ignore[attr-defined]
     source = arguments.source.resolve()
@@ -395,7 +396,7 @@ def main() -> int:
         str(p.relative_to(source)) for p in (source / "docs").glob("*.md"))
     scratch = Path(tempfile.mkdtemp(prefix="doc-examples."))
     try:
-        runner = Runner(source, arguments.build.resolve(), scratch, not arguments.no_library_path)
+        runner = Runner(source, arguments.build.resolve(), scratch, arguments.library_path)
         failures = sum(runner.run_page(doc) for doc in docs)
     except ExampleFailure as error:
         print(f"FAIL {error}")
