@@ -61,10 +61,13 @@ PRIDC_OVER_C_LOCAL inline std::exception_ptr& pendingServiceException() {
 }
 
 // Throws what `status` says went wrong; returns for PRIDC_OK and for
-// PRIDC_E_CONVERSION, which a member reports by its own result.
+// PRIDC_E_CONVERSION, which a member reports by its own result. An exception
+// kept during the call belongs to it alone: one that the library did not
+// fail the call for (a leave that failed while it unwound) is dropped, never
+// thrown by a later call.
 PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
-  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) return;
   std::exception_ptr thrown = std::exchange(pendingServiceException(), nullptr);
+  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) return;
   if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
   if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
   throw std::runtime_error(std::string("ProductResourceIDConvert: ") + pridc_strerror(status));
