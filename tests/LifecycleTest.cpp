@@ -10,9 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "ConverterFixture.h"
-#if defined(PRIDC_CLASS_OVER_C)
-#include "DefaultSettings.h"
-#endif
 
 namespace {
 
@@ -25,21 +22,7 @@ constexpr const char* kSeparatorKey = "/vorn/eam/dn_separator";
 constexpr const char* kLocalNMKey = "/vorn/eam/dn_localne";
 const std::vector<std::string> kBothLookups = {kSeparatorKey, kLocalNMKey};
 
-// The code the converter sees for a lookup of the double that returns
-// `code`. A linked-in double's code passes as it is. Over the C surface a
-// lookup answers only "found" (0) or "absent" (PRIDC_E_NOT_FOUND): the
-// converter then sees the default settings' code for an absent key, and keeps
-// its default whatever the double wrote.
-#if defined(PRIDC_CLASS_OVER_C)
-constexpr bool kCodesPassThrough = false;
-constexpr int kAbsentCodeSeen = vORNSetting::default_settings::kKeyNotFound;
-#else
-constexpr bool kCodesPassThrough = true;
-constexpr int kAbsentCodeSeen = recording::kAbsentCode;
-#endif
-[[nodiscard]] bool lookupPassesAsItIs(int code) { return code == 0 || kCodesPassThrough; }
-[[nodiscard]] int codeSeen(int code) { return lookupPassesAsItIs(code) ? code : kAbsentCodeSeen; }
-const std::string kAbsentCodeText = std::to_string(kAbsentCodeSeen);
+const std::string kAbsentCodeText = std::to_string(recording::kAbsentCode);
 
 const char* const kInstance = "ProductResourceIDConvert, instance()";
 const char* const kDestroy = "ProductResourceIDConvert, destroy()";
@@ -111,6 +94,7 @@ TEST_F(LifecycleTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsRepo
       {{4, ";"}, {-1, "OS=5"}, ";", "OS=5"},  // written together with a failure code
       {{0, "/"}, {12, nullptr}, "/", "OS=1"},
       {{5, nullptr}, {0, "OS=8"}, ",", "OS=8"},
+      {{0, nullptr}, {-2, ""}, ",", ""},  // found with nothing written; an empty text written
   };
   for (const auto& c : cases) {
     ProductResourceIDConvert::destroy();
@@ -120,17 +104,15 @@ TEST_F(LifecycleTest, EachParameterTakesWhatItsLookupWroteAndTheSecondCodeIsRepo
     const ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
     ASSERT_NE(converter, nullptr);
 
-    const std::string separator = lookupPassesAsItIs(c.separator.code) ? c.expectedSeparator : ",";
-    const std::string localNM = lookupPassesAsItIs(c.localNM.code) ? c.expectedLocalNM : "OS=1";
-    EXPECT_EQ(converter->GetNEDNSeparator(), separator);
-    EXPECT_EQ(converter->GetLocalNM(), localNM);
+    EXPECT_EQ(converter->GetNEDNSeparator(), c.expectedSeparator);
+    EXPECT_EQ(converter->GetLocalNM(), c.expectedLocalNM);
     const std::vector<recording::Record> expected = {
-        message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = " + separator +
-                       ", iRet=" + std::to_string(codeSeen(c.separator.code))),
-        message(3, "GetNEParameterFromXml :  m_strLocalNM = " + localNM +
-                       ", iRet=" + std::to_string(codeSeen(c.localNM.code))),
+        message(3, "GetNEParameterFromXml :  m_strNEDNSeparator = " + c.expectedSeparator +
+                       ", iRet=" + std::to_string(c.separator.code)),
+        message(3, "GetNEParameterFromXml :  m_strLocalNM = " + c.expectedLocalNM +
+                       ", iRet=" + std::to_string(c.localNM.code)),
         message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return " +
-                       std::to_string(codeSeen(c.localNM.code))),
+                       std::to_string(c.localNM.code)),
     };
     EXPECT_EQ(recording::messages(), expected) << recording::describe(recording::messages());
   }
@@ -225,6 +207,18 @@ TEST_F(LifecycleTest, AFreshObjectReadsItsParametersEvenAfterACopysInitialize) {
   EXPECT_EQ(
       recording::messages().back(),
       message(2, "ProductResourceIDConvert, GetNEParameterFromXml()! return " + kAbsentCodeText));
+}
+
+// A service that writes and then throws leaves what it wrote in the member
+// of a copy whose initialize() read the parameters.
+TEST_F(LifecycleTest, ALookupThatThrowsAfterWritingLeavesWhatItWrote) {
+  ProductResourceIDConvert& copy = copyOf(*ProductResourceIDConvert::instance());
+  ProductResourceIDConvert::destroy();
+  recording::setLookup(kSeparatorKey, 0, "/");
+  recording::throwOnLookup(1);
+  EXPECT_THROW(copy.initialize(nullptr), std::runtime_error);
+  EXPECT_EQ(copy.GetNEDNSeparator(), "/");
+  EXPECT_EQ(copy.GetLocalNM(), "OS=1");
 }
 
 TEST_F(LifecycleTest, CopiesAreMemberwiseAndSilent) {

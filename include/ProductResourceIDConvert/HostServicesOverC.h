@@ -52,16 +52,34 @@ PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
   }
 }
 
-// Setting::getParamValue: 0 is found, anything else absent.
+// Setting::getParamValue, its code and its string as the linked class sees
+// them. The string starts as the converter's current value of the
+// parameter, as the member a linked service is handed does, so that handing
+// it back whatever the service did writes what it wrote, or leaves the
+// parameter as it was; also when the service throws after writing.
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL lookUpSetting(void* /*context*/, const char* key,
                                                        std::size_t keyLength,
                                                        pridc_value* value) noexcept {
+  std::string text;
+  const auto handBack = [&](int code) {
+    static_cast<void>(pridc_value_set_code(value, code));
+    return pridc_value_set(value, text.data(), text.size());
+  };
   return callService([&] {
-    std::string text;
-    if (vORNSetting::Setting::instance()->getParamValue(std::string(key, keyLength), text) != 0) {
-      return PRIDC_E_NOT_FOUND;
+    const char* current = nullptr;
+    std::size_t currentLength = 0;
+    if (pridc_value_get(value, &current, &currentLength) == PRIDC_OK) {
+      text.assign(current, currentLength);
     }
-    if (pridc_value_set(value, text.data(), text.size()) == PRIDC_E_MEMORY) throw std::bad_alloc();
+    int code = 0;
+    try {
+      code = vORNSetting::Setting::instance()->getParamValue(std::string(key, keyLength), text);
+    } catch (...) {
+      // The code is never seen: the library fails the lookup.
+      static_cast<void>(handBack(0));
+      throw;
+    }
+    if (handBack(code) == PRIDC_E_MEMORY) throw std::bad_alloc();
     return PRIDC_OK;
   });
 }

@@ -312,9 +312,9 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* cont
    A callback runs on the thread of the call that caused it and may be called
    from any number of threads at once. It must return (no longjmp, no
    exception through this library), and must not call this library but for
-   pridc_value_set. A callback that reports failure makes the call that
-   caused it return PRIDC_E_SERVICE, leaving its outputs as after a failure,
-   and the converter stays usable. */
+   the pridc_value_ functions. A callback that reports failure makes the
+   call that caused it return PRIDC_E_SERVICE, leaving its outputs as after a
+   failure, and the converter stays usable. */
 
 /* Where one lookup's value goes; valid only inside the lookup callback that
    received it. */
@@ -327,12 +327,35 @@ typedef struct pridc_value pridc_value;
    gave). */
 PRIDC_C_API int PRIDC_CALL pridc_value_set(pridc_value* value, const char* text, size_t length);
 
+/* Gives the settings service's own result code for the lookup in progress,
+   any int of any sign: the converter sees exactly that code as the lookup's
+   result, 0 found and anything else absent, as it sees the code of a
+   service linked into a C++ host. A value given with pridc_value_set is then
+   written into the converter's parameter whatever the code, as a linked
+   service's written value is, and a value not given leaves the parameter as
+   it was, whatever the code. The callback then returns PRIDC_OK
+   (PRIDC_E_NOT_FOUND means the same; the code decides); any other return is
+   a failure, whose value given is written all the same, as a linked
+   service's that writes and then throws is. A second call replaces the
+   first. Returns PRIDC_OK; PRIDC_E_ARGUMENT when value is NULL. */
+PRIDC_C_API int PRIDC_CALL pridc_value_set_code(pridc_value* value, int code);
+
+/* The lookup's value as it stands: the text pridc_value_set last gave, or
+   before any the converter's current value of the parameter being looked up
+   (what a service linked into a C++ host finds in the string it is handed).
+   Sets *text to its *length bytes, with a NUL after them, valid until the
+   callback returns or calls pridc_value_set. Returns PRIDC_OK;
+   PRIDC_E_ARGUMENT when any argument is NULL (nothing is written). */
+PRIDC_C_API int PRIDC_CALL pridc_value_get(const pridc_value* value, const char** text,
+                                           size_t* length);
+
 /* Looks `key` up (`key_length` bytes with a NUL after them, e.g.
    "/vorn/eam/dn_separator"). Returns PRIDC_OK when the key is found: its
    value is what the callback last gave pridc_value_set, the empty text when
    it gave none. PRIDC_E_NOT_FOUND when it is absent: the converter keeps its
    default. PRIDC_E_SERVICE when the host's service failed; any other return
-   counts as that. */
+   counts as that. A callback that called pridc_value_set_code gives the
+   service's own code instead of found or absent (see there). */
 typedef int(PRIDC_CALL* pridc_settings_lookup)(void* context, const char* key, size_t key_length,
                                                pridc_value* value);
 

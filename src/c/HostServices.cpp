@@ -12,9 +12,16 @@
 #include "ProductResourceIDConvertC.h"
 #include "Surface.h"
 
-// Where a lookup's value goes: the text the callback gave last.
+// Where a lookup's value goes: the text and the code the callback gave last,
+// beside the parameter the converter handed to the lookup.
 struct pridc_value {
+  explicit pridc_value(const std::string& current) : parameter(&current) {}
+
+  const std::string* parameter;
   std::string text;
+  bool textGiven = false;
+  int code = 0;
+  bool codeGiven = false;
 };
 
 namespace pridc_c {
@@ -41,8 +48,15 @@ bool g_traceHandedOver = false;
 
 int lookUp(void* context, const std::string& key, std::string& value) {
   const auto& given = *static_cast<const SettingsGiven*>(context);
-  pridc_value answer;
+  pridc_value answer(value);
   const int status = given.lookup(given.context, key.c_str(), key.size(), &answer);
+  if (answer.codeGiven) {
+    // The service's own code, and its value written whatever the code, and
+    // before a failure too, as a linked service's are.
+    if (answer.textGiven) value.swap(answer.text);
+    if (!succeeded(status) && status != PRIDC_E_NOT_FOUND) throw ServiceFailure{};
+    return answer.code;
+  }
   // Absent: the value is left as it was, and the converter keeps its default.
   if (status == PRIDC_E_NOT_FOUND) return vORNSetting::default_settings::kKeyNotFound;
   if (!succeeded(status)) throw ServiceFailure{};
@@ -109,12 +123,28 @@ int PRIDC_CALL pridc_value_set(pridc_value* value, const char* text, size_t leng
   if (value == nullptr || !pridc_c::textIn(text, length, given)) return PRIDC_E_ARGUMENT;
   try {
     value->text.assign(given);
+    value->textGiven = true;
     return PRIDC_OK;
   } catch (const std::bad_alloc&) {
     return PRIDC_E_MEMORY;
   } catch (...) {
     return PRIDC_E_INTERNAL;
   }
+}
+
+int PRIDC_CALL pridc_value_set_code(pridc_value* value, int code) {
+  if (value == nullptr) return PRIDC_E_ARGUMENT;
+  value->code = code;
+  value->codeGiven = true;
+  return PRIDC_OK;
+}
+
+int PRIDC_CALL pridc_value_get(const pridc_value* value, const char** text, size_t* length) {
+  if (value == nullptr || text == nullptr || length == nullptr) return PRIDC_E_ARGUMENT;
+  const std::string& current = value->textGiven ? value->text : *value->parameter;
+  *text = current.c_str();
+  *length = current.size();
+  return PRIDC_OK;
 }
 
 int PRIDC_CALL pridc_use_settings(pridc_settings_lookup lookup, void* context) {

@@ -6,6 +6,7 @@
    a check sees the keys, levels, modules, texts and labels in the order the
    converter asked for them. */
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -293,6 +294,136 @@ static void host_trace(void) {
       "enter 1 ProductResourceIDConvert, ~ProductResourceIDConvert()\n"
       "leave ProductResourceIDConvert, ~ProductResourceIDConvert()\n"
       "leave ProductResourceIDConvert, destroy()\n");
+}
+
+/* --- service_codes ---------------------------------------------------------------- */
+
+/* A lookup that gives the service's own code: what it returns, the code, and
+   the value given (none when `value` is NULL). */
+struct coded_answer {
+  int status;
+  int code;
+  const char* value;
+};
+
+static struct coded_answer coded_answers[2]; /* the separator's, the local NM's */
+
+/* Logs the value the lookup starts from, gives a code (a first one replaced
+   by the second) and the value, and checks that the value then reads back. */
+static int PRIDC_CALL look_up_with_code(void* context, const char* key, size_t key_length,
+                                        pridc_value* value) {
+  const struct coded_answer* answer = &coded_answers[strcmp(key, kSeparatorKey) == 0 ? 0 : 1];
+  const char* current = NULL;
+  size_t current_length = 0;
+  char line[128];
+  (void)context;
+  (void)key_length;
+  if (pridc_value_set_code(NULL, 0) != PRIDC_E_ARGUMENT ||
+      pridc_value_get(NULL, &current, &current_length) != PRIDC_E_ARGUMENT ||
+      pridc_value_get(value, NULL, &current_length) != PRIDC_E_ARGUMENT ||
+      pridc_value_get(value, &current, NULL) != PRIDC_E_ARGUMENT ||
+      pridc_value_get(value, &current, &current_length) != PRIDC_OK) {
+    return PRIDC_E_SERVICE;
+  }
+  (void)snprintf(line, sizeof line, "lookup %s holds '%s' %u", key, current,
+                 (unsigned)current_length);
+  log_line(line);
+  if (pridc_value_set_code(value, ~answer->code) != PRIDC_OK ||
+      pridc_value_set_code(value, answer->code) != PRIDC_OK) {
+    return PRIDC_E_SERVICE;
+  }
+  if (answer->value != NULL) {
+    const size_t length = strlen(answer->value);
+    if (pridc_value_set(value, answer->value, length) != PRIDC_OK ||
+        pridc_value_get(value, &current, &current_length) != PRIDC_OK || current_length != length ||
+        memcmp(current, answer->value, length) != 0 || current[length] != '\0') {
+      return PRIDC_E_SERVICE;
+    }
+  }
+  return answer->status;
+}
+
+/* The records of making the converter when the lookups gave these codes and
+   left these values. */
+static const char* made_with(int separator_code, const char* separator, int local_nm_code,
+                             const char* local_nm) {
+  static char expected[1024];
+  (void)snprintf(
+      expected, sizeof expected,
+      MADE_WITH_DEFAULTS("lookup /vorn/eam/dn_separator holds ',' 1\n"
+                         "enabled 3 1\n"
+                         "record 3 1 GetNEParameterFromXml :  m_strNEDNSeparator = %s, iRet=%d\n"
+                         "lookup /vorn/eam/dn_localne holds 'OS=1' 4\n"
+                         "enabled 3 1\n"
+                         "record 3 1 GetNEParameterFromXml :  m_strLocalNM = %s, iRet=%d\n"
+                         "enabled 2 1\n"
+                         "record 2 1 ProductResourceIDConvert, GetNEParameterFromXml()! return %d\n"
+                         "leave ProductResourceIDConvert, instance()\n"),
+      separator, separator_code, local_nm, local_nm_code, local_nm_code);
+  return expected;
+}
+
+static void service_codes(void) {
+  /* Codes of both signs, each with a value and without; a value not given
+     leaves the default, even with code 0; PRIDC_E_NOT_FOUND means what
+     PRIDC_OK does, as the code decides. */
+  static const struct {
+    struct coded_answer separator;
+    struct coded_answer local_nm;
+    const char* expected_separator;
+    const char* expected_local_nm;
+  } cases[] = {
+      {{PRIDC_OK, 4, ";"}, {PRIDC_OK, -1, "OS=5"}, ";", "OS=5"},
+      {{PRIDC_OK, 0, NULL}, {PRIDC_OK, INT_MIN, NULL}, ",", "OS=1"},
+      {{PRIDC_E_NOT_FOUND, 0, "/"}, {PRIDC_OK, INT_MAX, ""}, "/", ""},
+      {{PRIDC_E_NOT_FOUND, 7, NULL}, {PRIDC_E_NOT_FOUND, -7, "OS=9"}, ",", "OS=9"},
+  };
+  pridc_converter* converter = NULL;
+  pridc_converter* copy = NULL;
+  char buffer[64];
+  size_t length = 0;
+  size_t i;
+
+  lowest_enabled_level = 2;
+  CHECK_STATUS(pridc_use_settings(look_up_with_code, NULL), PRIDC_OK);
+  CHECK_STATUS(use_host_trace(), PRIDC_OK);
+
+  for (i = 0; i < ARRAY_SIZE(cases); ++i) {
+    char name[64];
+    (void)snprintf(name, sizeof name, "codes %d and %d", cases[i].separator.code,
+                   cases[i].local_nm.code);
+    check_case(name);
+    coded_answers[0] = cases[i].separator;
+    coded_answers[1] = cases[i].local_nm;
+    CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+    clear_log();
+    CHECK_STATUS(pridc_converter_instance(&converter), PRIDC_OK);
+    CHECK_LOG(made_with(cases[i].separator.code, cases[i].expected_separator,
+                        cases[i].local_nm.code, cases[i].expected_local_nm));
+    CHECK_STATUS(pridc_converter_dn_separator(converter, buffer, sizeof buffer, &length), PRIDC_OK);
+    CHECK_TEXT(buffer, cases[i].expected_separator);
+    CHECK_STATUS(pridc_converter_local_nm(converter, buffer, sizeof buffer, &length), PRIDC_OK);
+    CHECK_TEXT(buffer, cases[i].expected_local_nm);
+  }
+
+  /* A failure after a code is a failure still, and its value is written
+     all the same: a copy whose initialize read the parameters shows it. */
+  check_case("a code and then a failure");
+  CHECK_STATUS(pridc_converter_copy(converter, &copy), PRIDC_OK);
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  coded_answers[0].status = PRIDC_OK;
+  coded_answers[1].status = PRIDC_E_SERVICE;
+  coded_answers[1].value = "OS=4";
+  CHECK_STATUS(pridc_converter_initialize(copy, NULL, NULL), PRIDC_E_SERVICE);
+  CHECK_STATUS(pridc_converter_local_nm(copy, buffer, sizeof buffer, &length), PRIDC_OK);
+  CHECK_TEXT(buffer, "OS=4");
+  CHECK_STATUS(pridc_converter_release(copy), PRIDC_OK);
+  /* Nothing is made, and the next call asks again. */
+  coded_answers[1].status = 12345;
+  CHECK_STATUS(pridc_local_nm(buffer, sizeof buffer, &length), PRIDC_E_SERVICE);
+  coded_answers[1].status = PRIDC_OK;
+  CHECK_STATUS(pridc_local_nm(buffer, sizeof buffer, &length), PRIDC_OK);
+  CHECK_TEXT(buffer, "OS=4");
 }
 
 /* --- failing_services ------------------------------------------------------------- */
@@ -652,6 +783,7 @@ static const struct check_group groups[] = {
     {"host_settings", host_settings},
     {"host_trace", host_trace},
     {"failing_services", failing_services},
+    {"service_codes", service_codes},
     {"null_members", null_members},
     {"handle", handle},
     {"threads", threads},

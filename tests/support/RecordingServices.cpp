@@ -287,13 +287,13 @@ int Setting::getParamValue(const std::string& key, std::string& value) {
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lookups.push_back(key);
+  const auto found = s.settings.find(key);
+  if (found != s.settings.end() && found->second.written) value = *found->second.written;
+  // A lookup that throws does so after writing, which leaves what it wrote.
   if (s.lookupsUntilThrow > 0 && --s.lookupsUntilThrow == 0) {
     throw std::runtime_error("recording double: lookup fails");
   }
-  const auto found = s.settings.find(key);
-  if (found == s.settings.end()) return recording::kAbsentCode;
-  if (found->second.written) value = *found->second.written;
-  return found->second.code;
+  return found == s.settings.end() ? recording::kAbsentCode : found->second.code;
 }
 
 }  // namespace vORNSetting

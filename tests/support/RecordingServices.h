@@ -67,7 +67,9 @@ RECORDING_API void setSetting(const std::string& key, const std::string& value);
 // leaves the value untouched when `written` is null, whatever the code.
 RECORDING_API void setLookup(const std::string& key, int code, const char* written = nullptr);
 [[nodiscard]] RECORDING_API std::vector<std::string> lookups();  // keys asked, in order
-RECORDING_API void throwOnLookup(int n);  // the n-th lookup from now throws; 0 disables
+// The n-th lookup from now throws, after writing what its key writes; 0
+// disables.
+RECORDING_API void throwOnLookup(int n);
 
 [[nodiscard]] RECORDING_API std::string describe(const std::vector<Record>& records);
 RECORDING_API void PrintTo(const Record& record, std::ostream* out);  // for GoogleTest
