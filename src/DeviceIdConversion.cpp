@@ -4,7 +4,7 @@
 
 #include <ace/OS_NS_stdio.h>
 
-#include "DeviceIdRanges.h"
+#include "DeviceIdDn.h"
 #include "DnText.h"
 #include "ProductResourceIDConvert.h"
 #include "Trace.h"
@@ -18,11 +18,11 @@ int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strF
   // negative), also where long has 64 bits.
   const long signedId = static_cast<std::int32_t>(devId);
   // The format is the table's, each of whose entries is checked at compile
-  // time to take one long (DeviceIdRanges.h); the compiler cannot follow the
+  // time to take one long (DeviceIdDn.h); the compiler cannot follow the
   // lookup to check it here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  ACE_OS::snprintf(text, 20, deviceIdFormat(devId), signedId);
+  ACE_OS::snprintf(text, 20, shared::deviceIdRange(devId).format, signedId);
 #pragma GCC diagnostic pop
   strFdn.assign(text);
   return 0;

@@ -4,9 +4,7 @@
 #include "ProductResourceIDConvertC.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,7 +12,7 @@
 
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
-#include "DeviceIdRanges.h"
+#include "DeviceIdDn.h"
 #include "ProductResourceIDConvert.h"
 #include "Surface.h"
 
@@ -48,28 +46,21 @@ void writeMessage(std::string_view text, char* message, std::size_t size) {
 using DnToDevId = int (ProductResourceIDConvert::*)(const std::string&, unsigned int&);
 using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string&);
 
-// AdpDevID2ResDN takes its ID by reference; this gives it the shape of the
-// other direction's calls.
-[[nodiscard]] int devIdToResDn(ProductResourceIDConvert& instance, unsigned int devId,
-                               std::string& dn) {
-  return instance.AdpDevID2ResDN(devId, dn);
-}
-[[nodiscard]] int devIdToFdn(ProductResourceIDConvert& instance, unsigned int devId,
-                             std::string& dn) {
-  return instance.AdpDevID2FDN(devId, dn);
-}
-using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::string&);
-
-[[nodiscard]] int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId,
-                            const TextOut& out) {
+// AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, and
+// neither fails: both directions' calls and batches write it with the one
+// writer of a device ID's DN, which takes a fraction of the time of the
+// class's snprintf.
+[[nodiscard]] int devIdToDn(std::uint32_t deviceId, const TextOut& out) {
   if (!out.valid()) {
     out.clear();
     return PRIDC_E_ARGUMENT;
   }
-  const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    std::string dn;
-    conversion(instance, deviceId, dn);
-    return out.write(dn);
+  // The class is not called, but a call is a first use like any other: it
+  // creates the converter, which reads its settings.
+  const int status = withConverter([&](ProductResourceIDConvert&) {
+    shared::DeviceIdDn dn;
+    const std::size_t length = shared::writeDeviceIdDn(deviceId, dn);
+    return out.write({dn, length});
   });
   // No conversion fails, but creating the converter may.
   if (status != PRIDC_OK && status != PRIDC_E_BUFFER) out.clear();
@@ -123,26 +114,6 @@ using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::st
   return status;
 }
 
-// Room for any keyword, '=' and a signed 32-bit decimal.
-using DeviceIdDn = char[32];
-
-// Writes the DN that AdpDevID2FDN gives `deviceId` (the keyword of its
-// class, then the ID as a signed 32-bit decimal) and returns its length.
-// Every format is a keyword, '=' and "%ld" (DeviceIdRanges.h asserts it), so
-// the keyword and '=' are the text before the '%'. The batch forms write
-// millions of DNs, and this takes a fraction of the time of the class's
-// snprintf.
-[[nodiscard]] std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
-  const char* format = vORNsac::deviceIdFormat(deviceId);
-  std::size_t length = 0;
-  for (; format[length] != '%'; ++length) out[length] = format[length];
-  const auto written =
-      std::to_chars(out + length, std::end(out), static_cast<std::int32_t>(deviceId));
-  return static_cast<std::size_t>(written.ptr - out);
-}
-
-// AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, so the
-// batches of both directions write it the same way.
 [[nodiscard]] int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
                               const TextOut& out) {
   // Refused before anything is read or written. Up to the bound every DN
@@ -156,9 +127,9 @@ using DeviceIdDn = char[32];
     // Written straight into the caller's buffer while it fits; past that
     // only the length is counted.
     std::size_t needed = 0;
-    DeviceIdDn dn;
+    shared::DeviceIdDn dn;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t length = writeDeviceIdDn(deviceIds[i], dn);
+      const std::size_t length = shared::writeDeviceIdDn(deviceIds[i], dn);
       const std::size_t piece = length + (i > 0 ? 1 : 0);
       if (needed + piece < out.size) {
         if (i > 0) out.buffer[needed++] = delimiter;
@@ -281,11 +252,11 @@ const char* PRIDC_CALL pridc_strerror(int status) {
 }
 
 int PRIDC_CALL pridc_devid_to_fdn(uint32_t device_id, char* buffer, size_t size, size_t* length) {
-  return devIdToDn(devIdToFdn, device_id, {buffer, size, length});
+  return devIdToDn(device_id, {buffer, size, length});
 }
 
 int PRIDC_CALL pridc_devid_to_resdn(uint32_t device_id, char* buffer, size_t size, size_t* length) {
-  return devIdToDn(devIdToResDn, device_id, {buffer, size, length});
+  return devIdToDn(device_id, {buffer, size, length});
 }
 
 int PRIDC_CALL pridc_fdn_to_devid(const char* fdn, size_t fdn_length, uint32_t* device_id) {
