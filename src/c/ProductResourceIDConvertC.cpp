@@ -161,40 +161,45 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
     return PRIDC_E_ARGUMENT;
   }
   if (count > PRIDC_DNS_COUNT_MAX) return PRIDC_E_OVERFLOW;
+  // Converts nothing, so writes nothing and traces nothing, unless the text
+  // holds `count` DNs: this needs the whole text's delimiters counted
+  // before the first DN converts, and no less.
   const std::size_t delimiters =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter));
   // Counted as delimiters: count - 1 of them, or for count 0 no text at all.
   const bool agrees = count == 0 ? text.empty() : delimiters == count - 1;
   if (!agrees) return PRIDC_E_ARGUMENT;
-  if (firstFailed != nullptr) *firstFailed = count;
-  std::fill(deviceIds, deviceIds + count, 0u);
-  if (statuses != nullptr) std::fill(statuses, statuses + count, PRIDC_E_CONVERSION);
 
+  // Every ID and status is written once, by the loop; a call that fails as
+  // a whole writes them all below instead.
+  std::size_t failed = count;
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    bool allConverted = true;
-    std::string dn;  // reused, so a batch of short DNs allocates nothing
+    // The class takes a std::string: one, reused, so that no DN is
+    // allocated (a DN longer than any before it grows it once).
+    std::string dn;
     std::string_view rest = text;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t end = std::min(rest.find(delimiter), rest.size());
+      // The last DN runs to the end of the text: the count says it holds no
+      // delimiter.
+      const std::size_t end = i + 1 < count ? rest.find(delimiter) : rest.size();
       dn.assign(rest.data(), end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
+      rest.remove_prefix(i + 1 < count ? end + 1 : end);
       unsigned int id = 0;
       const bool converted = (instance.*conversion)(dn, id) == 0;
       deviceIds[i] = id;
       if (statuses != nullptr) statuses[i] = converted ? PRIDC_OK : PRIDC_E_CONVERSION;
-      if (!converted && allConverted) {
-        allConverted = false;
-        if (firstFailed != nullptr) *firstFailed = i;
-      }
+      if (!converted && failed == count) failed = i;
     }
-    return allConverted ? PRIDC_OK : PRIDC_E_CONVERSION;
+    return failed == count ? PRIDC_OK : PRIDC_E_CONVERSION;
   });
-  // Failed as a whole (memory, the converter): no DN has a result.
-  if (status != PRIDC_OK && status != PRIDC_E_CONVERSION) {
-    std::fill(deviceIds, deviceIds + count, 0u);
-    if (statuses != nullptr) std::fill(statuses, statuses + count, status);
-    if (firstFailed != nullptr) *firstFailed = 0;
+  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) {
+    if (firstFailed != nullptr) *firstFailed = failed;
+    return status;
   }
+  // Failed as a whole (memory, the converter): no DN has a result.
+  std::fill(deviceIds, deviceIds + count, 0u);
+  if (statuses != nullptr) std::fill(statuses, statuses + count, status);
+  if (firstFailed != nullptr) *firstFailed = 0;
   return status;
 }
 
