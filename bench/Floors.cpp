@@ -1,12 +1,11 @@
 #include "Floors.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <string_view>
 
 #include <ace/OS_NS_stdio.h>
 
+#include "DeviceIdDn.h"
 #include "TraceClient.h"
 
 namespace floors {
@@ -27,12 +26,8 @@ void snprintfDeviceId(unsigned int devId, std::string& out) {
 }
 
 void toCharsDeviceId(unsigned int devId, std::string& out) {
-  char text[21];
-  constexpr std::string_view kPrefix = "NE=";
-  std::copy(kPrefix.begin(), kPrefix.end(), text);
-  const auto written =
-      std::to_chars(text + 3, text + sizeof text, static_cast<std::int32_t>(devId));
-  out.assign(text, written.ptr);
+  shared::DeviceIdDn dn;
+  out.assign(dn, shared::writeDeviceIdDn(devId, dn));
 }
 
 unsigned int fromCharsNumber(const std::string& dn, std::size_t numberOffset) {

@@ -13,8 +13,8 @@ namespace floors {
 // Bare ACE_OS::snprintf("NE=%ld") into a stack buffer, then an assign.
 void snprintfDeviceId(unsigned int devId, std::string& out);
 
-// std::to_chars after a copied "NE=", then an assign: the limit for writing
-// a device ID's DN.
+// The one writer of a device ID's DN (the table of ranges, then
+// std::to_chars), then an assign: the limit for writing it.
 void toCharsDeviceId(unsigned int devId, std::string& out);
 
 // std::from_chars of the number at `numberOffset` of `dn`.

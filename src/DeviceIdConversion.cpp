@@ -4,7 +4,7 @@
 
 #include <ace/OS_NS_stdio.h>
 
-#include "DeviceIdRanges.h"
+#include "DeviceIdDn.h"
 #include "DnText.h"
 #include "ProductResourceIDConvert.h"
 #include "Trace.h"
@@ -18,11 +18,11 @@ int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strF
   // negative), also where long has 64 bits.
   const long signedId = static_cast<std::int32_t>(devId);
   // The format is the table's, each of whose entries is checked at compile
-  // time to take one long (DeviceIdRanges.h); the compiler cannot follow the
+  // time to take one long (DeviceIdDn.h); the compiler cannot follow the
   // lookup to check it here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  ACE_OS::snprintf(text, 20, deviceIdFormat(devId), signedId);
+  ACE_OS::snprintf(text, 20, shared::deviceIdRange(devId).format, signedId);
 #pragma GCC diagnostic pop
   strFdn.assign(text);
   return 0;
@@ -37,19 +37,17 @@ int ProductResourceIDConvert::AdpDevID2ResDN(const unsigned int& devId, std::str
 int ProductResourceIDConvert::AdpResDN2DevID(const std::string& strResDN, unsigned int& devId) {
   // Only the first component counts, so only it is read: nothing is copied
   // and the components after it cost nothing.
-  std::optional<std::uint32_t> id;
-  if (const auto component = dn::firstComponent(strResDN, m_strNEDNSeparator)) {
-    const std::size_t equals = component->find('=');
-    if (equals != std::string_view::npos)
-      id = dn::parseDeviceIdNumber(component->substr(equals + 1));
-  }
-  if (!id) {
+  std::int64_t id = dn::kNoDeviceIdNumber;
+  const std::string_view component = dn::firstComponent(strResDN, m_strNEDNSeparator);
+  const std::size_t equals = component.find('=');
+  if (equals != std::string_view::npos) id = dn::parseDeviceIdNumber(component.substr(equals + 1));
+  if (id == dn::kNoDeviceIdNumber) {
     trace::message(trace::kError, L"AdpResDN2DevID: get DevID failed! strResDN(%s)",
                    [&] { return std::make_tuple(strResDN.c_str()); });
     devId = 0;
     return -1;
   }
-  devId = *id;
+  devId = static_cast<std::uint32_t>(id);
   return 0;
 }
 

@@ -8,8 +8,8 @@
 namespace vORNsac {
 namespace dn {
 
-std::optional<std::string_view> firstComponent(std::string_view text, std::string_view separator) {
-  std::optional<std::string_view> first;
+std::string_view firstComponent(std::string_view text, std::string_view separator) {
+  std::string_view first;
   forEachComponent(text, separator, [&first](std::string_view component) {
     first = component;
     return false;
@@ -17,7 +17,7 @@ std::optional<std::string_view> firstComponent(std::string_view text, std::strin
   return first;
 }
 
-std::optional<std::uint32_t> parseDeviceIdNumber(std::string_view text) {
+std::int64_t parseDeviceIdNumber(std::string_view text) {
   constexpr std::uint64_t kMaxPositive = 0xFFFFFFFFu;  // the largest ID, unsigned
   constexpr std::uint64_t kMaxNegative = 0x80000000u;  // magnitude of INT32_MIN
 
@@ -36,7 +36,7 @@ std::optional<std::uint32_t> parseDeviceIdNumber(std::string_view text) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
     // Checked at every digit, so no length of input can wrap back into range.
-    if (magnitude > limit) return std::nullopt;
+    if (magnitude > limit) return kNoDeviceIdNumber;
   }
   const auto low = static_cast<std::uint32_t>(magnitude);
   return negative ? static_cast<std::uint32_t>(0u - low) : low;

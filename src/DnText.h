@@ -6,7 +6,6 @@
 // one tokenizer here, so the two never disagree on what a component is.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,16 +29,21 @@ void forEachComponent(std::string_view text, std::string_view separator, Visit&&
   }
 }
 
-// The first non-empty component of `text`, if there is one.
-[[nodiscard]] std::optional<std::string_view> firstComponent(std::string_view text,
-                                                             std::string_view separator);
+// The first non-empty component of `text`; empty when there is none.
+[[nodiscard]] std::string_view firstComponent(std::string_view text, std::string_view separator);
+
+// What parseDeviceIdNumber gives for text that holds no device ID.
+inline constexpr std::int64_t kNoDeviceIdNumber = -1;
 
 // Reads a device ID the way the C library's atoi reads a number: leading
 // white space skipped, an optional sign, then decimal digits up to the first
 // other character; no digits at all read as 0. Unlike atoi it fails instead
 // of overflowing: the value must lie in -2147483648 ... 4294967295, and a
 // negative value is taken in two's complement (-1 gives 4294967295).
-[[nodiscard]] std::optional<std::uint32_t> parseDeviceIdNumber(std::string_view text);
+// Returns the ID (0 ... 4294967295), or kNoDeviceIdNumber. One 64-bit value
+// comes back in a register, where a std::optional is assembled in memory and
+// read back whole, a stalled store forwarding on every call.
+[[nodiscard]] std::int64_t parseDeviceIdNumber(std::string_view text);
 
 // Appends `value` in signed decimal to `out`.
 void appendDecimal(std::string& out, int value);

@@ -4,9 +4,7 @@
 #include "ProductResourceIDConvertC.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,7 +12,7 @@
 
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
-#include "DeviceIdRanges.h"
+#include "DeviceIdDn.h"
 #include "ProductResourceIDConvert.h"
 #include "Surface.h"
 
@@ -48,28 +46,21 @@ void writeMessage(std::string_view text, char* message, std::size_t size) {
 using DnToDevId = int (ProductResourceIDConvert::*)(const std::string&, unsigned int&);
 using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string&);
 
-// AdpDevID2ResDN takes its ID by reference; this gives it the shape of the
-// other direction's calls.
-[[nodiscard]] int devIdToResDn(ProductResourceIDConvert& instance, unsigned int devId,
-                               std::string& dn) {
-  return instance.AdpDevID2ResDN(devId, dn);
-}
-[[nodiscard]] int devIdToFdn(ProductResourceIDConvert& instance, unsigned int devId,
-                             std::string& dn) {
-  return instance.AdpDevID2FDN(devId, dn);
-}
-using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::string&);
-
-[[nodiscard]] int devIdToDn(DevIdConversion conversion, std::uint32_t deviceId,
-                            const TextOut& out) {
+// AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, and
+// neither fails: both directions' calls and batches write it with the one
+// writer of a device ID's DN, which takes a fraction of the time of the
+// class's snprintf.
+[[nodiscard]] int devIdToDn(std::uint32_t deviceId, const TextOut& out) {
   if (!out.valid()) {
     out.clear();
     return PRIDC_E_ARGUMENT;
   }
-  const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    std::string dn;
-    conversion(instance, deviceId, dn);
-    return out.write(dn);
+  // The class is not called, but a call is a first use like any other: it
+  // creates the converter, which reads its settings.
+  const int status = withConverter([&](ProductResourceIDConvert&) {
+    shared::DeviceIdDn dn;
+    const std::size_t length = shared::writeDeviceIdDn(deviceId, dn);
+    return out.write({dn, length});
   });
   // No conversion fails, but creating the converter may.
   if (status != PRIDC_OK && status != PRIDC_E_BUFFER) out.clear();
@@ -123,26 +114,6 @@ using DevIdConversion = int (*)(ProductResourceIDConvert&, unsigned int, std::st
   return status;
 }
 
-// Room for any keyword, '=' and a signed 32-bit decimal.
-using DeviceIdDn = char[32];
-
-// Writes the DN that AdpDevID2FDN gives `deviceId` (the keyword of its
-// class, then the ID as a signed 32-bit decimal) and returns its length.
-// Every format is a keyword, '=' and "%ld" (DeviceIdRanges.h asserts it), so
-// the keyword and '=' are the text before the '%'. The batch forms write
-// millions of DNs, and this takes a fraction of the time of the class's
-// snprintf.
-[[nodiscard]] std::size_t writeDeviceIdDn(std::uint32_t deviceId, DeviceIdDn& out) {
-  const char* format = vORNsac::deviceIdFormat(deviceId);
-  std::size_t length = 0;
-  for (; format[length] != '%'; ++length) out[length] = format[length];
-  const auto written =
-      std::to_chars(out + length, std::end(out), static_cast<std::int32_t>(deviceId));
-  return static_cast<std::size_t>(written.ptr - out);
-}
-
-// AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, so the
-// batches of both directions write it the same way.
 [[nodiscard]] int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
                               const TextOut& out) {
   // Refused before anything is read or written. Up to the bound every DN
@@ -156,9 +127,9 @@ using DeviceIdDn = char[32];
     // Written straight into the caller's buffer while it fits; past that
     // only the length is counted.
     std::size_t needed = 0;
-    DeviceIdDn dn;
+    shared::DeviceIdDn dn;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t length = writeDeviceIdDn(deviceIds[i], dn);
+      const std::size_t length = shared::writeDeviceIdDn(deviceIds[i], dn);
       const std::size_t piece = length + (i > 0 ? 1 : 0);
       if (needed + piece < out.size) {
         if (i > 0) out.buffer[needed++] = delimiter;
@@ -190,40 +161,45 @@ using DeviceIdDn = char[32];
     return PRIDC_E_ARGUMENT;
   }
   if (count > PRIDC_DNS_COUNT_MAX) return PRIDC_E_OVERFLOW;
+  // Converts nothing, so writes nothing and traces nothing, unless the text
+  // holds `count` DNs: this needs the whole text's delimiters counted
+  // before the first DN converts, and no less.
   const std::size_t delimiters =
       static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter));
   // Counted as delimiters: count - 1 of them, or for count 0 no text at all.
   const bool agrees = count == 0 ? text.empty() : delimiters == count - 1;
   if (!agrees) return PRIDC_E_ARGUMENT;
-  if (firstFailed != nullptr) *firstFailed = count;
-  std::fill(deviceIds, deviceIds + count, 0u);
-  if (statuses != nullptr) std::fill(statuses, statuses + count, PRIDC_E_CONVERSION);
 
+  // Every ID and status is written once, by the loop; a call that fails as
+  // a whole writes them all below instead.
+  std::size_t failed = count;
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    bool allConverted = true;
-    std::string dn;  // reused, so a batch of short DNs allocates nothing
+    // The class takes a std::string: one, reused, so that no DN is
+    // allocated (a DN longer than any before it grows it once).
+    std::string dn;
     std::string_view rest = text;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t end = std::min(rest.find(delimiter), rest.size());
+      // The last DN runs to the end of the text: the count says it holds no
+      // delimiter.
+      const std::size_t end = i + 1 < count ? rest.find(delimiter) : rest.size();
       dn.assign(rest.data(), end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
+      rest.remove_prefix(i + 1 < count ? end + 1 : end);
       unsigned int id = 0;
       const bool converted = (instance.*conversion)(dn, id) == 0;
       deviceIds[i] = id;
       if (statuses != nullptr) statuses[i] = converted ? PRIDC_OK : PRIDC_E_CONVERSION;
-      if (!converted && allConverted) {
-        allConverted = false;
-        if (firstFailed != nullptr) *firstFailed = i;
-      }
+      if (!converted && failed == count) failed = i;
     }
-    return allConverted ? PRIDC_OK : PRIDC_E_CONVERSION;
+    return failed == count ? PRIDC_OK : PRIDC_E_CONVERSION;
   });
-  // Failed as a whole (memory, the converter): no DN has a result.
-  if (status != PRIDC_OK && status != PRIDC_E_CONVERSION) {
-    std::fill(deviceIds, deviceIds + count, 0u);
-    if (statuses != nullptr) std::fill(statuses, statuses + count, status);
-    if (firstFailed != nullptr) *firstFailed = 0;
+  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) {
+    if (firstFailed != nullptr) *firstFailed = failed;
+    return status;
   }
+  // Failed as a whole (memory, the converter): no DN has a result.
+  std::fill(deviceIds, deviceIds + count, 0u);
+  if (statuses != nullptr) std::fill(statuses, statuses + count, status);
+  if (firstFailed != nullptr) *firstFailed = 0;
   return status;
 }
 
@@ -281,11 +257,11 @@ const char* PRIDC_CALL pridc_strerror(int status) {
 }
 
 int PRIDC_CALL pridc_devid_to_fdn(uint32_t device_id, char* buffer, size_t size, size_t* length) {
-  return devIdToDn(devIdToFdn, device_id, {buffer, size, length});
+  return devIdToDn(device_id, {buffer, size, length});
 }
 
 int PRIDC_CALL pridc_devid_to_resdn(uint32_t device_id, char* buffer, size_t size, size_t* length) {
-  return devIdToDn(devIdToResDn, device_id, {buffer, size, length});
+  return devIdToDn(device_id, {buffer, size, length});
 }
 
 int PRIDC_CALL pridc_fdn_to_devid(const char* fdn, size_t fdn_length, uint32_t* device_id) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Batch.h"
+#include "DeviceIdDn.h"
 #include "Messages.h"
 
 namespace ridconv {
@@ -75,13 +76,10 @@ ValueConverter::Failure ValueConverter::convert(std::string_view value) {
   if (takesDeviceIds(conversion_)) {
     const std::optional<std::uint32_t> id = parseDeviceId(value);
     if (!id) return Failure::kNotADeviceId;
-    // Neither can fail.
-    if (conversion_ == Conversion::kDevId2Fdn) {
-      converter_.AdpDevID2FDN(*id, result_);
-    } else {
-      const unsigned int devId = *id;
-      converter_.AdpDevID2ResDN(devId, result_);
-    }
+    // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and
+    // neither fails.
+    shared::DeviceIdDn dn;
+    result_.assign(dn, shared::writeDeviceIdDn(*id, dn));
     return Failure::kNone;
   }
 
