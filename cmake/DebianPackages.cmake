@@ -33,6 +33,7 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "cmake/debian/changelog: latest entry is ${CMAKE_MATCH_1}, the project is "
     "${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION}")
 endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pridc_debian_dir}/changelog)
 
 # Debian installs changelogs gzip-compressed; -n keeps the name and time
 # stamp out, so a rebuild gives the same bytes.
@@ -45,29 +46,20 @@ add_custom_command(OUTPUT ${pridc_changelog_gz}
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${pridc_changelog_gz})
 
-# ridconv has CLI11 compiled into it, so its copyright file names CLI11 too.
-file(READ ${pridc_debian_dir}/copyright pridc_copyright)
-file(READ ${pridc_debian_dir}/cli11.copyright pridc_cli11_copyright)
-# Written through a copy, so the file changes only when its text does.
-file(WRITE ${pridc_debian_out}/ridconv/copyright.new "${pridc_copyright}${pridc_cli11_copyright}")
-configure_file(${pridc_debian_out}/ridconv/copyright.new ${pridc_debian_out}/ridconv/copyright COPYONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${pridc_debian_dir}/copyright ${pridc_debian_dir}/cli11.copyright ${pridc_debian_dir}/changelog)
-
 # Only the packages install these: `cmake --install` leaves them out
 # (EXCLUDE_FROM_ALL), since the directory names are the packages' names.
-function(pridc_install_debian_docs component package copyright)
-  install(FILES ${copyright} ${pridc_changelog_gz}
+function(pridc_install_debian_docs component package)
+  install(FILES ${pridc_debian_dir}/copyright ${pridc_changelog_gz}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
     COMPONENT ${component}
     EXCLUDE_FROM_ALL)
 endfunction()
-pridc_install_debian_docs(runtime ${pridc_deb_runtime} ${pridc_debian_dir}/copyright)
-pridc_install_debian_docs(development ${pridc_deb_dev} ${pridc_debian_dir}/copyright)
+pridc_install_debian_docs(runtime ${pridc_deb_runtime})
+pridc_install_debian_docs(development ${pridc_deb_dev})
 if(TARGET ridconv)
-  pridc_install_debian_docs(ridconv ${pridc_deb_tool} ${pridc_debian_out}/ridconv/copyright)
+  pridc_install_debian_docs(ridconv ${pridc_deb_tool})
 endif()
-pridc_install_debian_docs(python ${pridc_deb_python} ${pridc_debian_dir}/copyright)
+pridc_install_debian_docs(python ${pridc_deb_python})
 
 # --- the packages -------------------------------------------------------------
 

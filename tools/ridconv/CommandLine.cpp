@@ -1,7 +1,5 @@
 #include "CommandLine.h"
 
-#include <CLI/CLI.hpp>
-
 #include <array>
 #include <cstddef>
 #include <iostream>
@@ -42,17 +40,18 @@ struct OptionDefinition {
   std::string_view shortName;  // "-h"; empty for none
   std::string_view valueName;  // "FILE"; empty for an option that takes no value
   std::string_view help;
+  std::string_view needs;  // "--trace": the option it is given with; empty for none
 };
 
 // ridconv's options, in the order --help lists them, which is OptionId's.
 constexpr std::array<OptionDefinition, 5> kOptions = {{
-    {OptionId::kHelp, "--help", "-h", "", "Print this help message and exit"},
-    {OptionId::kVersion, "--version", "", "", "Print the version and exit"},
-    {OptionId::kSettings, "--settings", "", "FILE", "XML settings file read before converting"},
+    {OptionId::kHelp, "--help", "-h", "", "Print this help message and exit", ""},
+    {OptionId::kVersion, "--version", "", "", "Print the version and exit", ""},
+    {OptionId::kSettings, "--settings", "", "FILE", "XML settings file read before converting", ""},
     {OptionId::kTrace, "--trace", "", "LEVEL",
-     "Trace records of LEVEL (1 debug ... 5 error) and above"},
-    {OptionId::kTraceFile, "--trace-file", "", "FILE",
-     "Trace to FILE (appended) instead of stderr"},
+     "Trace records of LEVEL (1 debug ... 5 error) and above", ""},
+    {OptionId::kTraceFile, "--trace-file", "", "FILE", "Trace to FILE (appended) instead of stderr",
+     "--trace"},
 }};
 
 [[nodiscard]] constexpr std::size_t indexOf(OptionId id) { return static_cast<std::size_t>(id); }
@@ -136,52 +135,72 @@ void appendExample(std::string& text, const std::string& commandLine, std::strin
   return footer;
 }
 
+// "  --settings FILE             XML settings ...": a name and what it does,
+// which starts in the column after the names; a name that reaches that
+// column puts it on the next line.
+void appendRow(std::string& text, std::string_view name, std::string_view description) {
+  constexpr std::size_t kDescriptionColumn = 30;
+  const std::size_t width = 2 + name.size();
+  text += "  ";
+  text.append(name);
+  if (width < kDescriptionColumn) {
+    text.append(kDescriptionColumn - width, ' ');
+  } else {
+    text += '\n';
+    text.append(kDescriptionColumn, ' ');
+  }
+  text.append(description);
+  text += '\n';
+}
+
+// "-h,--help", "--settings FILE", "--trace-file FILE Needs: --trace".
 [[nodiscard]] std::string namesOf(const OptionDefinition& definition) {
   std::string names(definition.shortName);
   if (!names.empty()) names += ',';
   names += definition.name;
+  if (!definition.valueName.empty()) names += " " + std::string(definition.valueName);
+  if (!definition.needs.empty()) names += " Needs: " + std::string(definition.needs);
   return names;
 }
 
-// The help of ridconv, or of `command`. CLI11 lays it out; it parses nothing,
-// since it reads meaning into values ("[a,b]" as a list, "{}" as none, "/x"
-// as an option on Windows) that ridconv passes on as they are.
-[[nodiscard]] std::string helpText(const Command* command) {
-  CLI::App app("Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.",
-               "ridconv");
-  const OptionDefinition& help = optionDefinition(OptionId::kHelp);
-  app.set_help_flag(namesOf(help), std::string(help.help));
-  const OptionDefinition& version = optionDefinition(OptionId::kVersion);
-  app.set_version_flag(namesOf(version), kVersionText, std::string(version.help));
-  app.footer(mainFooter());
-  app.require_subcommand(1);
-  app.get_formatter()->label("SUBCOMMAND", "COMMAND [VALUE...]");
-
-  CLI::Option* trace = nullptr;
+[[nodiscard]] std::string mainHelp() {
+  std::string text =
+      "Converts device IDs, FDNs and resource DNs with ProductResourceIDConvert.\n"
+      "Usage: ridconv [OPTIONS] COMMAND [VALUE...]\n"
+      "\n"
+      "Options:\n";
   for (const OptionDefinition& definition : kOptions) {
-    if (definition.valueName.empty()) continue;
-    CLI::Option* option =
-        app.add_option(namesOf(definition), CLI::callback_t{}, std::string(definition.help))
-            ->type_name(std::string(definition.valueName));
-    if (definition.id == OptionId::kTrace) trace = option;
-    if (definition.id == OptionId::kTraceFile) option->needs(trace);
+    appendRow(text, namesOf(definition), definition.help);
   }
+  text += "\nCommands:\n";
+  for (const Command& command : kCommands) appendRow(text, command.name, command.summary);
+  text += "\n" + mainFooter();
+  return text;
+}
 
-  for (const Command& each : kCommands) {
-    CLI::App* sub = app.add_subcommand(std::string(each.name), std::string(each.summary));
-    sub->group("Commands");
-    sub->footer(commandFooter(each));
-    if (takesValues(each.conversion)) {
-      sub->add_option("VALUE", CLI::callback_t{},
-                      takesDeviceIds(each.conversion)
-                          ? "Device IDs to convert (decimal, or hex with 0x); none reads stdin"
-                          : "DNs to convert; none reads stdin")
-          ->type_name("")
-          ->expected(0, -1);
-    }
-    if (command == &each) return sub->help(app.get_name());
+// A command takes its values and --help; the other options are ridconv's.
+[[nodiscard]] std::string commandHelp(const Command& command) {
+  std::string text =
+      std::string(command.summary) + "\nUsage: ridconv " + std::string(command.name) + " [OPTIONS]";
+  if (takesValues(command.conversion)) {
+    text += " [VALUE...]\n\nPositionals:\n";
+    appendRow(text, "VALUE ...",
+              takesDeviceIds(command.conversion)
+                  ? "Device IDs to convert (decimal, or hex with 0x); none reads stdin"
+                  : "DNs to convert; none reads stdin");
+  } else {
+    text += '\n';
   }
-  return app.help();
+  text += "\nOptions:\n";
+  const OptionDefinition& help = optionDefinition(OptionId::kHelp);
+  appendRow(text, namesOf(help), help.help);
+  text += "\n" + commandFooter(command);
+  return text;
+}
+
+// The help of ridconv, or of `command`, laid out from the tables above.
+[[nodiscard]] std::string helpText(const Command* command) {
+  return (command == nullptr ? mainHelp() : commandHelp(*command)) + "\n";
 }
 
 // --- errors ------------------------------------------------------------------
