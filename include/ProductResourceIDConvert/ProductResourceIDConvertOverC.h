@@ -107,6 +107,25 @@ PRIDC_OVER_C_LOCAL inline std::string readParameter(ReadParameter read,
   return longer;
 }
 
+// A member from DN to DN: `convert(input, length, buffer, size, &length,
+// &result)` is its C function on the member's object. The DN hooks of this
+// product give their input back, so the input's length is the capacity. One
+// string for input and output (which the class allows) is written through a
+// second one, so that the input is read whole first.
+template <typename Result, typename Convert>
+PRIDC_OVER_C_LOCAL Result dnToDn(const std::string& input, std::string& output,
+                                 const Convert& convert) {
+  Result result = 0;
+  std::string written;
+  std::string& out = &output == &input ? written : output;
+  throwOnFailure(
+      writeText(out, input.size(), [&](char* buffer, std::size_t size, std::size_t* got) {
+        return convert(input.data(), input.size(), buffer, size, got, &result);
+      }));
+  if (&out != &output) output.swap(written);
+  return result;
+}
+
 #if defined(PRIDC_HOST_SERVICES)
 // Defined in HostServicesOverC.h, which this header includes at its end.
 PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept;
@@ -248,64 +267,32 @@ inline std::string ProductResourceIDConvert::GetLocalNM() const {
   return pridc_over_c::readParameter(&pridc_converter_local_nm, handle());
 }
 
-// The DN hooks of this product give their input back, so the input's length
-// is the capacity. One string for input and output (which the class allows)
-// is written through a second one, so that the input is read whole first.
-
 inline long ProductResourceIDConvert::resourceId2Fdn(const std::string& resourceId,
                                                      std::string& fdn) {
-  long result = 0;
-  std::string written;
-  std::string& out = &fdn == &resourceId ? written : fdn;
-  pridc_over_c::throwOnFailure(
-      pridc_over_c::writeText(out, resourceId.size(), [&](char* b, std::size_t s, std::size_t* l) {
-        return pridc_converter_resource_id_to_fdn(handle(), resourceId.data(), resourceId.size(), b,
-                                                  s, l, &result);
-      }));
-  if (&out != &fdn) fdn.swap(written);
-  return result;
+  return pridc_over_c::dnToDn<long>(resourceId, fdn, [&](const auto&... arguments) {
+    return pridc_converter_resource_id_to_fdn(handle(), arguments...);
+  });
 }
 
 inline long ProductResourceIDConvert::fdn2ResourceId(const std::string& fdn,
                                                      std::string& resourceId) {
-  long result = 0;
-  std::string written;
-  std::string& out = &resourceId == &fdn ? written : resourceId;
-  pridc_over_c::throwOnFailure(
-      pridc_over_c::writeText(out, fdn.size(), [&](char* b, std::size_t s, std::size_t* l) {
-        return pridc_converter_fdn_to_resource_id(handle(), fdn.data(), fdn.size(), b, s, l,
-                                                  &result);
-      }));
-  if (&out != &resourceId) resourceId.swap(written);
-  return result;
+  return pridc_over_c::dnToDn<long>(fdn, resourceId, [&](const auto&... arguments) {
+    return pridc_converter_fdn_to_resource_id(handle(), arguments...);
+  });
 }
 
 inline int ProductResourceIDConvert::AdpResDN2FDN(const std::string& strResDN,
                                                   std::string& strFdn) {
-  int result = 0;
-  std::string written;
-  std::string& out = &strFdn == &strResDN ? written : strFdn;
-  pridc_over_c::throwOnFailure(
-      pridc_over_c::writeText(out, strResDN.size(), [&](char* b, std::size_t s, std::size_t* l) {
-        return pridc_converter_resdn_to_fdn(handle(), strResDN.data(), strResDN.size(), b, s, l,
-                                            &result);
-      }));
-  if (&out != &strFdn) strFdn.swap(written);
-  return result;
+  return pridc_over_c::dnToDn<int>(strResDN, strFdn, [&](const auto&... arguments) {
+    return pridc_converter_resdn_to_fdn(handle(), arguments...);
+  });
 }
 
 inline int ProductResourceIDConvert::AdpFDN2ResDN(const std::string& strFdn,
                                                   std::string& strResDN) {
-  int result = 0;
-  std::string written;
-  std::string& out = &strResDN == &strFdn ? written : strResDN;
-  pridc_over_c::throwOnFailure(
-      pridc_over_c::writeText(out, strFdn.size(), [&](char* b, std::size_t s, std::size_t* l) {
-        return pridc_converter_fdn_to_resdn(handle(), strFdn.data(), strFdn.size(), b, s, l,
-                                            &result);
-      }));
-  if (&out != &strResDN) strResDN.swap(written);
-  return result;
+  return pridc_over_c::dnToDn<int>(strFdn, strResDN, [&](const auto&... arguments) {
+    return pridc_converter_fdn_to_resdn(handle(), arguments...);
+  });
 }
 
 inline int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strFdn) {
