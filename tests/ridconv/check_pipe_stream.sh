@@ -28,7 +28,12 @@ check() {
   run+=("$ridconv" "$@" devid2fdn)
   coproc RIDCONV { "${run[@]}" 2>"$dir/err"; }
   child=$RIDCONV_PID
-  local to=${RIDCONV[1]} from=${RIDCONV[0]} line
+  # Copies of our own: bash closes the coproc's descriptors when it reaps
+  # ridconv, which may come before its last output has been read. The
+  # originals are closed, so that closing the copy ends ridconv's input.
+  local to from line
+  exec {to}>&"${RIDCONV[1]}" {from}<&"${RIDCONV[0]}"
+  eval "exec ${RIDCONV[1]}>&- ${RIDCONV[0]}<&-"
   printf '42\n' >&"$to"
   read -r -t "$patience" line <&"$from" || fail "$*: no result for the first line before more input"
   [[ $line == NE=42 ]] || fail "$*: first result '$line'"
@@ -41,6 +46,7 @@ check() {
   exec {to}>&-
   local rest
   rest=$(cat <&"$from")
+  exec {from}<&-
   [[ -z $rest ]] || fail "$*: more output: '$rest'"
   local status=0
   wait "$child" || status=$?
