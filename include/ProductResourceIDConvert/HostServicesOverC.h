@@ -37,8 +37,14 @@ namespace pridc_over_c {
 
 // In a callback's handler: the exception in flight is kept for the member
 // function whose C call led here, and the library sees PRIDC_E_SERVICE.
+// Without the memory to keep it, the member throws std::runtime_error.
 PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
-  pendingServiceException() = std::current_exception();
+  std::exception_ptr*& pending = pendingServiceException();
+  if (pending != nullptr) {
+    *pending = std::current_exception();
+  } else {
+    pending = new (std::nothrow) std::exception_ptr(std::current_exception());
+  }
   return PRIDC_E_SERVICE;
 }
 

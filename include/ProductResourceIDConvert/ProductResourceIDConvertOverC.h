@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -54,20 +55,25 @@ namespace pridc_over_c {
 
 // The exception a host service threw inside a callback of the library, kept
 // for the member function whose C call made that callback, on the thread
-// that made it.
-PRIDC_OVER_C_LOCAL inline std::exception_ptr& pendingServiceException() {
-  static thread_local std::exception_ptr pending;
+// that made it. A pointer, which a thread's end destroys trivially: a
+// thread_local object with a destructor of its own corrupts the heap of
+// MinGW's run-time as threads end (seen under wine). A call that fails takes
+// it; only a failed call can have kept one.
+PRIDC_OVER_C_LOCAL inline std::exception_ptr*& pendingServiceException() {
+  static thread_local std::exception_ptr* pending = nullptr;
   return pending;
 }
 
+PRIDC_OVER_C_LOCAL inline std::exception_ptr takePendingServiceException() {
+  const std::unique_ptr<std::exception_ptr> kept(std::exchange(pendingServiceException(), nullptr));
+  return kept ? *kept : std::exception_ptr();
+}
+
 // Throws what `status` says went wrong; returns for PRIDC_OK and for
-// PRIDC_E_CONVERSION, which a member reports by its own result. An exception
-// kept during the call belongs to it alone: one that the library did not
-// fail the call for (a leave that failed while it unwound) is dropped, never
-// thrown by a later call.
+// PRIDC_E_CONVERSION, which a member reports by its own result.
 PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
-  std::exception_ptr thrown = std::exchange(pendingServiceException(), nullptr);
   if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) return;
+  const std::exception_ptr thrown = takePendingServiceException();
   if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
   if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
   throw std::runtime_error(std::string("ProductResourceIDConvert: ") + pridc_strerror(status));
