@@ -132,6 +132,22 @@ PRIDC_OVER_C_LOCAL Result dnToDn(const std::string& input, std::string& output,
   return result;
 }
 
+// A member from a device ID to its DN: `convert` is its C function. The
+// output is cleared first, as the class clears it, and a device ID's DN
+// always fits PRIDC_DEVID_DN_MAX.
+using DevIdToDn = int(PRIDC_CALL*)(pridc_converter*, std::uint32_t, char*, std::size_t,
+                                   std::size_t*, int*);
+PRIDC_OVER_C_LOCAL inline int devIdToDn(DevIdToDn convert, pridc_converter* converter,
+                                        unsigned int devId, std::string& out) {
+  out.clear();
+  char text[PRIDC_DEVID_DN_MAX + 1];
+  std::size_t length = 0;
+  int result = 0;
+  throwOnFailure(convert(converter, devId, text, sizeof text, &length, &result));
+  out.assign(text, length);
+  return result;
+}
+
 #if defined(PRIDC_HOST_SERVICES)
 // Defined in HostServicesOverC.h, which this header includes at its end.
 PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept;
@@ -302,26 +318,12 @@ inline int ProductResourceIDConvert::AdpFDN2ResDN(const std::string& strFdn,
 }
 
 inline int ProductResourceIDConvert::AdpDevID2FDN(unsigned int devId, std::string& strFdn) {
-  strFdn.clear();
-  char text[PRIDC_DEVID_DN_MAX + 1];
-  std::size_t length = 0;
-  int result = 0;
-  pridc_over_c::throwOnFailure(
-      pridc_converter_devid_to_fdn(handle(), devId, text, sizeof text, &length, &result));
-  strFdn.assign(text, length);
-  return result;
+  return pridc_over_c::devIdToDn(&pridc_converter_devid_to_fdn, handle(), devId, strFdn);
 }
 
 inline int ProductResourceIDConvert::AdpDevID2ResDN(const unsigned int& devId,
                                                     std::string& strResDN) {
-  strResDN.clear();
-  char text[PRIDC_DEVID_DN_MAX + 1];
-  std::size_t length = 0;
-  int result = 0;
-  pridc_over_c::throwOnFailure(
-      pridc_converter_devid_to_resdn(handle(), devId, text, sizeof text, &length, &result));
-  strResDN.assign(text, length);
-  return result;
+  return pridc_over_c::devIdToDn(&pridc_converter_devid_to_resdn, handle(), devId, strResDN);
 }
 
 inline int ProductResourceIDConvert::AdpResDN2DevID(const std::string& strResDN,
