@@ -197,10 +197,14 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
       read -r runtime services compiler flags <<<"$entry"
       program=$scratch/host-$runtime-$services
       defines=(-DPRIDC_CLASS_OVER_C)
-      [[ $services == own ]] && defines+=(-DPRIDC_HOST_SERVICES)
+      sources=("$host")
+      if [[ $services == own ]]; then
+        defines+=(-DPRIDC_HOST_SERVICES)
+        sources+=("$here/HostServices.cpp")
+      fi
       # The installed headers and the C library alone: no ACE, no class.
       step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
-        -I"$prefix/include/ProductResourceIDConvert" "$host" -o "$program" \
+        -I"$prefix/include/ProductResourceIDConvert" -I"$here" "${sources[@]}" -o "$program" \
         -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
       if readelf -d "$program" | grep -F NEEDED | grep -v ProductResourceIDConvertC |
         grep -q ProductResourceIDConvert; then
