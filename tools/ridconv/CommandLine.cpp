@@ -28,8 +28,6 @@ const std::array<Command, 7> kCommands = {{
 
 namespace {
 
-namespace quoted_text = vORNcommon::quoted_text;
-
 constexpr const char* kVersionText = "ridconv (ProductResourceIDConvert) " RIDCONV_VERSION;
 
 enum class OptionId { kHelp, kVersion, kSettings, kTrace, kTraceFile };
@@ -206,7 +204,7 @@ void appendRow(std::string& text, std::string_view name, std::string_view descri
 // --- errors ------------------------------------------------------------------
 
 [[nodiscard]] std::string noValuesMessage(const Command& command, const std::string& value) {
-  return std::string(command.name) + " takes no values, got " + quoted_text::quoted(value);
+  return std::string(command.name) + " takes no values, got " + shared::quoted(value);
 }
 
 // --- option values -------------------------------------------------------------
@@ -239,7 +237,7 @@ void appendRow(std::string& text, std::string_view name, std::string_view descri
     case OptionId::kTrace: {
       const std::optional<int> level = traceLevel(value);
       if (!level) {
-        return "--trace: not a trace level: " + quoted_text::quoted(value) +
+        return "--trace: not a trace level: " + shared::quoted(value) +
                " (1 debug, 2 info, 3 notice, 4 warning, 5 error)";
       }
       options.traceLevel = *level;
@@ -275,8 +273,7 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, O
         attached = argument.substr(equals + 1);
       }
       const OptionDefinition* definition = findOption(name);
-      if (definition == nullptr)
-        return reportUsageError("unknown option " + quoted_text::quoted(name));
+      if (definition == nullptr) return reportUsageError("unknown option " + shared::quoted(name));
       const std::string optionName(definition->name);
       if (definition->valueName.empty()) {
         if (attached) return reportUsageError(optionName + " takes no value");
@@ -299,7 +296,7 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments, O
     if (command == nullptr) {
       command = findCommand(argument);
       if (command == nullptr)
-        return reportUsageError("unknown command " + quoted_text::quoted(argument));
+        return reportUsageError("unknown command " + shared::quoted(argument));
       continue;
     }
     if (!takesValues(command->conversion)) {

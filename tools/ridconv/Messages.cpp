@@ -34,7 +34,7 @@ void reportFailure(LineNumber lineNumber, ValueConverter::Failure failure, std::
   // A line too long was never kept, so there is no value to show.
   if (failure != ValueConverter::Failure::kLineTooLong) {
     message += ": ";
-    vORNcommon::quoted_text::append(message, value);
+    shared::appendQuoted(message, value);
   }
   message += '\n';
   writeToStderr(message);

@@ -103,7 +103,7 @@ class ConverterSession {
                                   const std::string& value) {
   if (value.find('\n') != std::string::npos) {
     std::string message = name + " spans lines: ";
-    vORNcommon::quoted_text::append(message, value);
+    shared::appendQuoted(message, value);
     reportError(message);
     output.writeLine("");
     return false;
