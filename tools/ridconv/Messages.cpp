@@ -4,8 +4,8 @@
 #include <string>
 #include <system_error>
 
-#include "CommandLine.h"
 #include "DefaultTrace.h"
+#include "ExitStatus.h"
 #include "QuotedText.h"
 #include "StandardStreams.h"
 #include "port/Write.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "CommandLine.h"
+#include "ExitStatus.h"
 #include "StandardStreams.h"
 
 namespace ridconv {

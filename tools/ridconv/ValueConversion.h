@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "CommandLine.h"
+#include "Commands.h"
 #include "ProductResourceIDConvert.h"
 #include "StandardStreams.h"
 

@@ -22,6 +22,7 @@
 #include "CommandLine.h"
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
+#include "ExitStatus.h"
 #include "Messages.h"
 #include "ProductResourceIDConvert.h"
 #include "QuotedText.h"
