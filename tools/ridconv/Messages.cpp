@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "QuotedText.h"
 #include "StandardStreams.h"
+#include "Writing.h"
 #include "port/Write.h"
 
 namespace ridconv {

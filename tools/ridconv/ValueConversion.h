@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "OutputBuffer.h"
 #include "ProductResourceIDConvert.h"
-#include "StandardStreams.h"
 
 namespace ridconv {
 
