@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "Interruptions.h"
 #include "Messages.h"
+#include "OutputBuffer.h"
+#include "Processors.h"
 #include "StandardStreams.h"
 #include "ValueConversion.h"
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <system_error>
 
-#include "CommandLine.h"
 #include "DefaultTrace.h"
+#include "ExitStatus.h"
 #include "QuotedText.h"
 #include "StandardStreams.h"
+#include "Writing.h"
 #include "port/Write.h"
 
 namespace ridconv {

@@ -6,6 +6,7 @@
 #include "Batch.h"
 #include "DeviceIdDn.h"
 #include "Messages.h"
+#include "StandardStreams.h"
 
 namespace ridconv {
 
