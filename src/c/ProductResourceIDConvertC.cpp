@@ -10,11 +10,15 @@
 #include <string_view>
 #include <type_traits>
 
+#include "ByteCount.h"
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
 #include "DeviceIdDn.h"
 #include "ProductResourceIDConvert.h"
 #include "Surface.h"
+// The rule by which the class reads a DN, which is not exported from its
+// library: inline, from the converter's sources beside this folder.
+#include "../DnText.h"
 
 namespace {
 
@@ -151,6 +155,13 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
   return status;
 }
 
+// Whether `text` holds `count` DNs joined by `delimiter`: count - 1
+// delimiters, or for count 0 no text at all.
+[[nodiscard]] bool holdsDns(std::string_view text, char delimiter, std::size_t count) noexcept {
+  if (count == 0) return text.empty();
+  return pridc_c::countOf(delimiter, text) == count - 1;
+}
+
 [[nodiscard]] int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength,
                               char delimiter, std::uint32_t* deviceIds, int* statuses,
                               std::size_t count, std::size_t* firstFailed) {
@@ -161,31 +172,42 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
     return PRIDC_E_ARGUMENT;
   }
   if (count > PRIDC_DNS_COUNT_MAX) return PRIDC_E_OVERFLOW;
-  // Converts nothing, so writes nothing and traces nothing, unless the text
-  // holds `count` DNs: this needs the whole text's delimiters counted
-  // before the first DN converts, and no less.
-  const std::size_t delimiters =
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter));
-  // Counted as delimiters: count - 1 of them, or for count 0 no text at all.
-  const bool agrees = count == 0 ? text.empty() : delimiters == count - 1;
-  if (!agrees) return PRIDC_E_ARGUMENT;
+  // A text that holds another number of DNs than `count` converts nothing,
+  // writes nothing and traces nothing, and that is known only at its end.
+  // By then a pass that converted would have overwritten what the caller's
+  // arrays held and traced the DNs that failed, neither of which can be
+  // taken back: so the delimiters are counted in a pass of their own first,
+  // a count that the compiler turns into vector compares, and the DNs are
+  // read in a second.
+  if (!holdsDns(text, delimiter, count)) return PRIDC_E_ARGUMENT;
 
   // Every ID and status is written once, by the loop; a call that fails as
   // a whole writes them all below instead.
   std::size_t failed = count;
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    // The class takes a std::string: one, reused, so that no DN is
-    // allocated (a DN longer than any before it grows it once).
-    std::string dn;
+    // Read once for the batch: the class writes it only as the converter is
+    // made.
+    const std::string separator = instance.GetNEDNSeparator();
+    // A DN is read in place, with the rule the class reads it with, and
+    // only one that fails goes to the class, copied into the std::string it
+    // takes: the class reads it the same way, fails the same way, and
+    // leaves the single form's trace records (a success leaves none).
+    std::string failing;
     std::string_view rest = text;
     for (std::size_t i = 0; i < count; ++i) {
       // The last DN runs to the end of the text: the count says it holds no
       // delimiter.
       const std::size_t end = i + 1 < count ? rest.find(delimiter) : rest.size();
-      dn.assign(rest.data(), end);
+      const std::string_view dn = rest.substr(0, end);
       rest.remove_prefix(i + 1 < count ? end + 1 : end);
-      unsigned int id = 0;
-      const bool converted = (instance.*conversion)(dn, id) == 0;
+      const std::int64_t read = vORNsac::dn::deviceIdOfDn(dn, separator);
+      unsigned int id = static_cast<std::uint32_t>(read);
+      bool converted = read != vORNsac::dn::kNoDeviceIdNumber;
+      if (!converted) {
+        failing.assign(dn);
+        id = 0;
+        converted = (instance.*conversion)(failing, id) == 0;
+      }
       deviceIds[i] = id;
       if (statuses != nullptr) statuses[i] = converted ? PRIDC_OK : PRIDC_E_CONVERSION;
       if (!converted && failed == count) failed = i;
