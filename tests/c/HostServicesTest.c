@@ -209,13 +209,14 @@ static void host_settings(void) {
     size_t at = 0;
     uint32_t ids[3] = {99, 99, 99};
     size_t first_failed = 99;
+    /* Each literal with its NUL, which the next piece overwrites. */
     memcpy(dns, dn, 8 + sizeof separator);
     at += 8 + sizeof separator;
-    memcpy(dns + at, "\nA", 2);
+    memcpy(dns + at, "\nA", 3);
     at += 2;
     memcpy(dns + at, separator, sizeof separator);
     at += sizeof separator;
-    memcpy(dns + at, "NE=8\nNE|=5", 10);
+    memcpy(dns + at, "NE=8\nNE|=5", 11);
     at += 10;
     CHECK_STATUS(pridc_fdns_to_devids(dns, at, '\n', ids, NULL, 3, &first_failed),
                  PRIDC_E_CONVERSION);
