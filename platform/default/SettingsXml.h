@@ -1,19 +1,20 @@
 #ifndef VORN_PLATFORM_DEFAULT_SETTINGS_XML_H_
 #define VORN_PLATFORM_DEFAULT_SETTINGS_XML_H_
 
-// A settings document from its bytes to the tree that lookups walk, refused
-// unless every value in it is what the file spells. pugixml builds the tree,
-// but it is lenient by design: it takes much that is not well formed and
-// expands references in ways that change a value (`&#0;` ends it, `&s;`
-// stays as written). So the text is checked first, and parsed with its
-// references left as written, to be expanded here when a value is looked up.
-// Not exported from the library.
+// A settings document from its bytes to its values by key, refused unless
+// every value in it is what the file spells. pugixml builds the tree, but it
+// is lenient by design: it takes much that is not well formed and expands
+// references in ways that change a value (`&#0;` ends it, `&s;` stays as
+// written). So the text is checked first and parsed with its references left
+// as written; one walk of the tree then expands them into the values and
+// checks what a key needs, and the tree is dropped. Not exported from the
+// library.
 
-#include <pugixml.hpp>
-
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "XmlChars.h"
 
@@ -25,20 +26,67 @@ struct Fault {
   std::string reason;
 };
 
-// Parses the settings document `source` into `document`. Returns the first
-// fault that keeps it from being the settings, placed in its text:
+class Values;
+
+// Reads the settings document `source` into `values`, which holds none yet.
+// Returns the first fault that keeps it from being the settings, placed in
+// its text:
 //   - its encoding (see decodeDocument) and its well-formedness (see
 //     findWellFormednessFault);
 //   - two sibling elements of the same name: a key names one element, and
 //     the file would give it twice, or a second section that no key reaches;
 //   - an element inside a value: a value is text, and an element that holds
 //     elements (a section) holds only whitespace between them.
-// On a fault, `document` holds nothing to be used.
-[[nodiscard]] std::optional<Fault> parse(std::string_view source, pugi::xml_document& document);
+// On a fault, `values` holds nothing to be used.
+[[nodiscard]] std::optional<Fault> parse(std::string_view source, Values& values);
 
-// Appends the character data `raw`, the value of a text node of a document
-// that parse accepted, to `out` with its references expanded.
-void appendText(std::string_view raw, std::string& out);
+// The values of a settings document, each element's text with its
+// references expanded, found by the path of elements from the root. Filled
+// once by parse and never changed after, so any number of threads may look
+// keys up at once.
+class Values {
+ public:
+  Values() = default;
+  // The index views names and values in the text that this object holds,
+  // so it stays where parse filled it.
+  Values(const Values&) = delete;
+  Values(Values&&) = delete;
+  Values& operator=(const Values&) = delete;
+  Values& operator=(Values&&) = delete;
+  ~Values() = default;
+
+  // The text of the element that `key` names, "/vorn/eam/dn_separator" the
+  // path of element names from the root, or nothing when it names none. A key
+  // without the leading slash, or with an empty step, names none. The view
+  // lives as long as this object.
+  [[nodiscard]] std::optional<std::string_view> find(std::string_view key) const;
+
+ private:
+  friend class ValuesReader;  // fills them, for parse
+
+  // The parent of the root element.
+  static constexpr std::size_t kDocument = static_cast<std::size_t>(-1);
+
+  // An element as a key reaches it: by its name under its parent.
+  struct Step {
+    std::size_t parent;  // kDocument, or the element number of the parent
+    std::string_view name;
+
+    bool operator==(const Step& other) const {
+      return parent == other.parent && name == other.name;
+    }
+  };
+  struct StepHash {
+    std::size_t operator()(const Step& step) const noexcept;
+  };
+  struct Entry {
+    std::size_t number;  // the element's, the parent of the next step
+    std::string_view value;
+  };
+
+  std::string text_;  // every name and value, back to back
+  std::unordered_map<Step, Entry, StepHash> elements_;
+};
 
 }  // namespace settings_xml
 }  // namespace vORNSetting

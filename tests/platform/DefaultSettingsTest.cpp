@@ -549,6 +549,9 @@ TEST_F(SettingRefusalTest, SiblingsOfOneName) {
        "line 1, column 15: a second element 'y' in 'x' (the first is at line 1, column 11)"},
       {"empty elements count too", "<vorn><a>1</a><b/><a/></vorn>",
        "line 1, column 20: a second element 'a' in 'vorn'"},
+      // Both faults are found in one walk of the tree; the repeat is told.
+      {"a repeat after an element in a value", "<vorn><a>x<b/></a><c/><c/></vorn>",
+       "line 1, column 24: a second element 'c' in 'vorn' (the first is at line 1, column 20)"},
   });
 }
 
