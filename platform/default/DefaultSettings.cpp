@@ -3,12 +3,12 @@
 
 #include "Setting.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,8 +26,8 @@ using Document = std::shared_ptr<const settings_xml::Values>;
 
 // The loaded document's values. A lookup copies the pointer under the lock
 // and reads the values outside it; a load replaces the pointer, so a lookup
-// sees either the old document or the new one, whole. Never destroyed, so lookups
-// from static destructors of the host still work at exit.
+// sees either the old document or the new one, whole. Never destroyed, so
+// lookups from static destructors of the host still work at exit.
 struct LoadedSettings {
   std::mutex mutex;
   Document document;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -59,91 +58,77 @@ void appendText(std::string_view raw, std::string& out) {
 
 }  // namespace
 
-// Fills a Values from the parsed tree in one walk, in document order and
-// without recursion: every element's name and value go into the values'
-// text, and the elements are numbered. The index over them is built after
-// the walk, once that text no longer moves.
+// Fills a Values from the parsed tree in one walk, without recursion, that
+// reads the children of each element once: its text and CDATA make its
+// value, and its child elements are numbered in the order of their names.
 class ValuesReader {
  public:
   explicit ValuesReader(Values& values) : values_(values) {}
 
-  // Reads the tree whose root element is `root`. Returns the first element,
-  // in the order of the text, inside an element that holds text of its own.
-  // A value is text: an element with a value holds no elements (a lookup
-  // would join the text around them and drop what they hold), and one with
-  // elements, a section, holds only the layout between them.
-  [[nodiscard]] std::optional<ScanFault> read(const pugi::xml_node& root) {
-    std::vector<std::pair<pugi::xml_node, std::size_t>> pending;  // element, number
-    pending.emplace_back(root, add(Values::kDocument, root));
-    while (!pending.empty()) {
-      const auto [element, number] = pending.back();
-      pending.pop_back();
-      readValue(element, number);
-      // Numbered in the order of the text, so that the first sibling of a
-      // name has the lowest number, and walked in it, the first child next.
-      const std::size_t firstChild = elements_.size();
-      for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) add(number, child);
-      }
-      std::size_t childNumber = elements_.size();
-      for (pugi::xml_node child = element.last_child(); childNumber > firstChild;
-           child = child.previous_sibling()) {
-        if (child.type() == pugi::node_element) pending.emplace_back(child, --childNumber);
-      }
+  // Reads the tree whose root element is `root`, parsed from `text`. Returns
+  // its first fault: a repeated element, else an element in a value.
+  [[nodiscard]] std::optional<ScanFault> read(const pugi::xml_node& root, std::string_view text) {
+    pending_.emplace_back(root, values_.elements_.size());
+    values_.elements_.push_back({appendName(root.name()), {}, 0, 0});
+    while (!pending_.empty()) {
+      const auto [element, number] = pending_.back();
+      pending_.pop_back();
+      readElement(element, number);
     }
-    return std::move(elementInValue_);
-  }
-
-  // Indexes the elements that read found by their parent and name. Returns
-  // the first element, in the order of `text`, the document's, that has an
-  // elder sibling of its name: a key names one element.
-  [[nodiscard]] std::optional<ScanFault> index(std::string_view text) {
     values_.text_.shrink_to_fit();
-    const std::string_view written = values_.text_;
-    const auto nameOf = [&](const Element& element) {
-      return written.substr(element.nameAt, element.nameLength);
-    };
-    std::optional<ScanFault> fault;
-    values_.elements_.reserve(elements_.size());
-    for (std::size_t number = 0; number < elements_.size(); ++number) {
-      const Element& element = elements_[number];
-      const auto [found, added] = values_.elements_.try_emplace(
-          Values::Step{element.parent, nameOf(element)},
-          Values::Entry{number, written.substr(element.valueAt, element.valueLength)});
-      if (added || (fault && fault->offset <= element.offset)) continue;
-      // Numbered in the order of the text, the sibling indexed is the first.
-      const Element& first = elements_[found->second.number];
-      fault = ScanFault{element.offset, "a second element " + quote(nameOf(element)) + " in " +
-                                            quote(nameOf(elements_[element.parent])) +
-                                            " (the first is at " + placeOf(text, first.offset) +
-                                            "): a key names one element, so siblings may not "
-                                            "share a name"};
+    values_.elements_.shrink_to_fit();
+    // The first repeat is told before the first element in a value, wherever
+    // each is.
+    if (repeat_) {
+      return ScanFault{repeat_->offset,
+                       "a second element " + quote(repeat_->second.name()) + " in " +
+                           quote(repeat_->parent.name()) + " (the first is at " +
+                           placeOf(text, offsetOf(repeat_->first)) +
+                           "): a key names one element, so siblings may not share a name"};
     }
-    return fault;
+    if (elementInValue_) {
+      return ScanFault{offsetOf(elementInValue_->second),
+                       "an element " + quote(elementInValue_->second.name()) + " in the value of " +
+                           quote(elementInValue_->parent.name()) +
+                           ": a value is text and holds no elements"};
+    }
+    return std::nullopt;
   }
 
  private:
-  struct Element {
-    std::size_t parent;                                    // Values::kDocument for the root
-    std::size_t offset;                                    // of the name, in the document's text
-    std::size_t nameAt, nameLength, valueAt, valueLength;  // in the values' text
+  // The first fault of a kind in the text, kept as the nodes to name until
+  // the walk is over, when only the first is told.
+  struct Found {
+    std::size_t offset;  // what comes first in the text comes first
+    pugi::xml_node parent, first, second;
+  };
+  struct Child {
+    std::string_view name;
+    pugi::xml_node node;
   };
 
-  std::size_t add(std::size_t parent, const pugi::xml_node& element) {
-    const std::string_view name = element.name();
-    elements_.push_back({parent, offsetOf(element), values_.text_.size(), name.size(), 0, 0});
-    values_.text_.append(name);
-    return elements_.size() - 1;
+  static void keepFirst(std::optional<Found>& kept, const Found& found) {
+    if (!kept || found.offset < kept->offset) kept = found;
   }
 
-  // The element's own text: its text and CDATA children, joined, with the
-  // references of the text expanded. Comments and processing instructions
-  // were left out of the tree.
-  void readValue(const pugi::xml_node& element, std::size_t number) {
+  Values::Span appendName(std::string_view name) {
+    const Values::Span span{values_.text_.size(), name.size()};
+    values_.text_.append(name);
+    return span;
+  }
+
+  // The element's value is its own text: its text and CDATA children,
+  // joined, with the references of the text expanded. Comments and
+  // processing instructions were left out of the tree.
+  //
+  // A value is text: an element with a value holds no elements (a lookup
+  // would join the text around them and drop what they hold), and one with
+  // elements, a section, holds only the layout between them.
+  void readElement(const pugi::xml_node& element, std::size_t number) {
     std::string& text = values_.text_;
     const std::size_t valueAt = text.size();
     bool holdsText = false;
-    pugi::xml_node firstElement;
+    children_.clear();
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_pcdata) {
         appendText(child.value(), text);
@@ -151,25 +136,45 @@ class ValuesReader {
       } else if (child.type() == pugi::node_cdata) {
         text.append(child.value());
         holdsText = true;
-      } else if (child.type() == pugi::node_element && !firstElement) {
-        firstElement = child;
+      } else if (child.type() == pugi::node_element) {
+        children_.push_back({child.name(), child});
       }
     }
-    elements_[number].valueAt = valueAt;
-    elements_[number].valueLength = text.size() - valueAt;
-    // The walk is in document order, so the first such element it meets is
-    // the first in the text.
-    if (holdsText && firstElement && !elementInValue_) {
-      elementInValue_ =
-          ScanFault{offsetOf(firstElement), "an element " + quote(firstElement.name()) +
-                                                " in the value of " + quote(element.name()) +
-                                                ": a value is text and holds no elements"};
+    values_.elements_[number].value = {valueAt, text.size() - valueAt};
+    if (holdsText && !children_.empty()) {
+      keepFirst(elementInValue_, {offsetOf(element), element, {}, children_.front().node});
+    }
+    numberChildren(element, number);
+  }
+
+  // Numbers the child elements of `element` in the order of their names,
+  // which puts siblings of one name side by side in the order of the text:
+  // each after the first is a repeat.
+  void numberChildren(const pugi::xml_node& element, std::size_t number) {
+    // Most elements hold one child or none, and std::stable_sort takes a
+    // buffer of its own on every call.
+    if (children_.size() > 1) {
+      std::stable_sort(children_.begin(), children_.end(),
+                       [](const Child& a, const Child& b) { return a.name < b.name; });
+    }
+    std::vector<Values::Element>& elements = values_.elements_;
+    elements[number].firstChild = elements.size();
+    elements[number].childCount = children_.size();
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      const Child& child = children_[i];
+      if (i > 0 && child.name == children_[i - 1].name) {
+        keepFirst(repeat_, {offsetOf(child.node), element, children_[i - 1].node, child.node});
+      }
+      pending_.emplace_back(child.node, elements.size());
+      elements.push_back({appendName(child.name), {}, 0, 0});
     }
   }
 
   Values& values_;
-  std::vector<Element> elements_;  // by number
-  std::optional<ScanFault> elementInValue_;
+  std::vector<std::pair<pugi::xml_node, std::size_t>> pending_;  // element, number
+  std::vector<Child> children_;                                  // of the element being read
+  std::optional<Found> repeat_;
+  std::optional<Found> elementInValue_;
 };
 
 std::optional<Fault> parse(std::string_view source, Values& values) {
@@ -177,43 +182,39 @@ std::optional<Fault> parse(std::string_view source, Values& values) {
   std::string_view text;
   if (auto fault = decodeDocument(source, converted, text)) return placed(text, std::move(*fault));
   if (auto fault = findWellFormednessFault(text)) return placed(text, std::move(*fault));
-  ValuesReader reader(values);
-  std::optional<ScanFault> elementInValue;
-  {
-    // Gone before the index is built: the values hold all of it that lookups use.
-    pugi::xml_document document;
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!result) {
-      return Fault{
-          positionOf(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))),
-          result.description()};
-    }
-    elementInValue = reader.read(document.document_element());
+  pugi::xml_document document;
+  const pugi::xml_parse_result result =
+      document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  if (!result) {
+    return Fault{
+        positionOf(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))),
+        result.description()};
   }
-  // A repeated element is told before an element in a value, wherever each is.
-  if (auto fault = reader.index(text)) return placed(text, std::move(*fault));
-  if (elementInValue) return placed(text, std::move(*elementInValue));
+  if (auto fault = ValuesReader(values).read(document.document_element(), text)) {
+    return placed(text, std::move(*fault));
+  }
   return std::nullopt;
 }
 
-std::size_t Values::StepHash::operator()(const Step& step) const noexcept {
-  const std::size_t name = std::hash<std::string_view>{}(step.name);
-  return name ^ (std::hash<std::size_t>{}(step.parent) + 0x9e3779b9U + (name << 6) + (name >> 2));
-}
-
 std::optional<std::string_view> Values::find(std::string_view key) const {
-  if (key.empty() || key.front() != '/') return std::nullopt;
+  if (key.empty() || key.front() != '/' || elements_.empty()) return std::nullopt;
   key.remove_prefix(1);
-  std::size_t parent = kDocument;
+  // The document's one child, the root.
+  const Element* first = elements_.data();
+  std::size_t count = 1;
   for (;;) {
     const std::size_t slash = key.find('/');
     const std::string_view name = key.substr(0, slash);
     if (name.empty()) return std::nullopt;
-    const auto found = elements_.find(Step{parent, name});
-    if (found == elements_.end()) return std::nullopt;
-    if (slash == std::string_view::npos) return found->second.value;
-    parent = found->second.number;
+    const Element* const end = first + count;
+    const Element* const found =
+        std::lower_bound(first, end, name, [this](const Element& element, std::string_view wanted) {
+          return textOf(element.name) < wanted;
+        });
+    if (found == end || textOf(found->name) != name) return std::nullopt;
+    if (slash == std::string_view::npos) return textOf(found->value);
+    first = elements_.data() + found->firstChild;
+    count = found->childCount;
     key.remove_prefix(slash + 1);
   }
 }

@@ -6,15 +6,15 @@
 // is lenient by design: it takes much that is not well formed and expands
 // references in ways that change a value (`&#0;` ends it, `&s;` stays as
 // written). So the text is checked first and parsed with its references left
-// as written; one walk of the tree then expands them into the values and
-// checks what a key needs, and the tree is dropped. Not exported from the
-// library.
+// as written; one walk of the tree then expands them into the values, sorts
+// each element's children by name for lookups, and checks what a key needs,
+// and the tree is dropped. Not exported from the library.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "XmlChars.h"
 
@@ -26,7 +26,41 @@ struct Fault {
   std::string reason;
 };
 
-class Values;
+// The values of a settings document, each element's text with its
+// references expanded, found by the path of elements from the root. Filled
+// once by parse and never changed after, so any number of threads may look
+// keys up at once.
+class Values {
+ public:
+  // The text of the element that `key` names, "/vorn/eam/dn_separator" the
+  // path of element names from the root, or nothing when it names none. A key
+  // without the leading slash, or with an empty step, names none. The view
+  // lives as long as this object, unchanged.
+  [[nodiscard]] std::optional<std::string_view> find(std::string_view key) const;
+
+ private:
+  friend class ValuesReader;  // fills them, for parse
+
+  // A piece of text_.
+  struct Span {
+    std::size_t at = 0;
+    std::size_t length = 0;
+  };
+  struct Element {
+    Span name;
+    Span value;
+    // Its child elements, sorted by name, are elements_[firstChild] on.
+    std::size_t firstChild = 0;
+    std::size_t childCount = 0;
+  };
+
+  [[nodiscard]] std::string_view textOf(Span span) const {
+    return std::string_view(text_).substr(span.at, span.length);
+  }
+
+  std::string text_;               // every name and value, back to back
+  std::vector<Element> elements_;  // the root first
+};
 
 // Reads the settings document `source` into `values`, which holds none yet.
 // Returns the first fault that keeps it from being the settings, placed in
@@ -39,54 +73,6 @@ class Values;
 //     elements (a section) holds only whitespace between them.
 // On a fault, `values` holds nothing to be used.
 [[nodiscard]] std::optional<Fault> parse(std::string_view source, Values& values);
-
-// The values of a settings document, each element's text with its
-// references expanded, found by the path of elements from the root. Filled
-// once by parse and never changed after, so any number of threads may look
-// keys up at once.
-class Values {
- public:
-  Values() = default;
-  // The index views names and values in the text that this object holds,
-  // so it stays where parse filled it.
-  Values(const Values&) = delete;
-  Values(Values&&) = delete;
-  Values& operator=(const Values&) = delete;
-  Values& operator=(Values&&) = delete;
-  ~Values() = default;
-
-  // The text of the element that `key` names, "/vorn/eam/dn_separator" the
-  // path of element names from the root, or nothing when it names none. A key
-  // without the leading slash, or with an empty step, names none. The view
-  // lives as long as this object.
-  [[nodiscard]] std::optional<std::string_view> find(std::string_view key) const;
-
- private:
-  friend class ValuesReader;  // fills them, for parse
-
-  // The parent of the root element.
-  static constexpr std::size_t kDocument = static_cast<std::size_t>(-1);
-
-  // An element as a key reaches it: by its name under its parent.
-  struct Step {
-    std::size_t parent;  // kDocument, or the element number of the parent
-    std::string_view name;
-
-    bool operator==(const Step& other) const {
-      return parent == other.parent && name == other.name;
-    }
-  };
-  struct StepHash {
-    std::size_t operator()(const Step& step) const noexcept;
-  };
-  struct Entry {
-    std::size_t number;  // the element's, the parent of the next step
-    std::string_view value;
-  };
-
-  std::string text_;  // every name and value, back to back
-  std::unordered_map<Step, Entry, StepHash> elements_;
-};
 
 }  // namespace settings_xml
 }  // namespace vORNSetting
