@@ -68,15 +68,14 @@ class ValuesReader {
   // Reads the tree whose root element is `root`, parsed from `text`. Returns
   // its first fault: a repeated element, else an element in a value.
   [[nodiscard]] std::optional<ScanFault> read(const pugi::xml_node& root, std::string_view text) {
-    pending_.emplace_back(root, values_.elements_.size());
+    nodes_.push_back(root);
     values_.elements_.push_back({appendName(root.name()), {}, 0, 0});
-    while (!pending_.empty()) {
-      const auto [element, number] = pending_.back();
-      pending_.pop_back();
+    // In the order of their numbers: an element's children are numbered
+    // when it is read, after all that were numbered before them.
+    for (std::size_t number = 0; number < nodes_.size(); ++number) {
+      const pugi::xml_node element = nodes_[number];
       readElement(element, number);
     }
-    values_.text_.shrink_to_fit();
-    values_.elements_.shrink_to_fit();
     // The first repeat is told before the first element in a value, wherever
     // each is.
     if (repeat_) {
@@ -93,6 +92,14 @@ class ValuesReader {
                            ": a value is text and holds no elements"};
     }
     return std::nullopt;
+  }
+
+  // Gives back what the walk took beyond the values, once the tree is gone.
+  void finish() {
+    nodes_ = {};
+    children_ = {};
+    values_.text_.shrink_to_fit();
+    values_.elements_.shrink_to_fit();
   }
 
  private:
@@ -165,14 +172,14 @@ class ValuesReader {
       if (i > 0 && child.name == children_[i - 1].name) {
         keepFirst(repeat_, {offsetOf(child.node), element, children_[i - 1].node, child.node});
       }
-      pending_.emplace_back(child.node, elements.size());
+      nodes_.push_back(child.node);
       elements.push_back({appendName(child.name), {}, 0, 0});
     }
   }
 
   Values& values_;
-  std::vector<std::pair<pugi::xml_node, std::size_t>> pending_;  // element, number
-  std::vector<Child> children_;                                  // of the element being read
+  std::vector<pugi::xml_node> nodes_;  // by number
+  std::vector<Child> children_;        // of the element being read
   std::optional<Found> repeat_;
   std::optional<Found> elementInValue_;
 };
@@ -190,9 +197,11 @@ std::optional<Fault> parse(std::string_view source, Values& values) {
         positionOf(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))),
         result.description()};
   }
-  if (auto fault = ValuesReader(values).read(document.document_element(), text)) {
-    return placed(text, std::move(*fault));
-  }
+  ValuesReader reader(values);
+  std::optional<ScanFault> fault = reader.read(document.document_element(), text);
+  document.reset();  // the values hold all of it that lookups use
+  reader.finish();
+  if (fault) return placed(text, std::move(*fault));
   return std::nullopt;
 }
 
