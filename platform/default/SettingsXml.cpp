@@ -130,7 +130,9 @@ class ValuesReader {
   //
   // A value is text: an element with a value holds no elements (a lookup
   // would join the text around them and drop what they hold), and one with
-  // elements, a section, holds only the layout between them.
+  // elements, a section, holds only the layout between them. Of the elements
+  // that hold both, the first in the text is told, with its first child
+  // element.
   void readElement(const pugi::xml_node& element, std::size_t number) {
     std::string& text = values_.text_;
     const std::size_t valueAt = text.size();
