@@ -3,14 +3,12 @@
 
 #include "Setting.h"
 
-#include <pugixml.hpp>
-
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,12 +22,12 @@
 namespace vORNSetting {
 namespace {
 
-using Document = std::shared_ptr<const pugi::xml_document>;
+using Document = std::shared_ptr<const settings_xml::Values>;
 
-// The loaded document. A lookup copies the pointer under the lock and reads
-// the document outside it; a load replaces the pointer, so a lookup sees
-// either the old document or the new one, whole. Never destroyed, so lookups
-// from static destructors of the host still work at exit.
+// The loaded document's values. A lookup copies the pointer under the lock
+// and reads the values outside it; a load replaces the pointer, so a lookup
+// sees either the old document or the new one, whole. Never destroyed, so
+// lookups from static destructors of the host still work at exit.
 struct LoadedSettings {
   std::mutex mutex;
   Document document;
@@ -56,41 +54,6 @@ void replaceDocument(Document document) {
   // outside the lock.
 }
 
-[[nodiscard]] pugi::xml_node childElement(const pugi::xml_node& parent, std::string_view name) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && name == child.name()) return child;
-  }
-  return {};
-}
-
-// Walks "/a/b/c" down from the document, taking the first element of each
-// name. A key without the leading slash, or with an empty step, names
-// nothing.
-[[nodiscard]] pugi::xml_node findElement(const pugi::xml_document& document, std::string_view key) {
-  if (key.empty() || key.front() != '/') return {};
-  key.remove_prefix(1);
-  pugi::xml_node node = document;
-  for (;;) {
-    const std::size_t slash = key.find('/');
-    const std::string_view name = key.substr(0, slash);
-    if (name.empty()) return {};
-    node = childElement(node, name);
-    if (!node || slash == std::string_view::npos) return node;
-    key.remove_prefix(slash + 1);
-  }
-}
-
-// The element's own text: its text and CDATA children, joined, with the
-// references of the text expanded.
-[[nodiscard]] std::string elementText(const pugi::xml_node& element) {
-  std::string text;
-  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_pcdata) settings_xml::appendText(child.value(), text);
-    if (child.type() == pugi::node_cdata) text += child.value();
-  }
-  return text;
-}
-
 [[nodiscard]] std::string placedError(const std::string& subject,
                                       settings_xml::TextPosition position,
                                       const std::string& reason) {
@@ -107,7 +70,7 @@ void replaceDocument(Document document) {
     return false;
   }
   try {
-    auto document = std::make_shared<pugi::xml_document>();
+    auto document = std::make_shared<settings_xml::Values>();
     if (const auto fault = settings_xml::parse(xml, *document)) {
       error = placedError(subject, fault->position, fault->reason);
       return false;
@@ -153,9 +116,9 @@ int Setting::getParamValue(const std::string& key, std::string& value) {
   }
   const Document document = currentDocument();
   if (!document) return default_settings::kNothingLoaded;
-  const pugi::xml_node element = findElement(*document, key);
-  if (!element) return default_settings::kKeyNotFound;
-  value = elementText(element);
+  const std::optional<std::string_view> found = document->find(key);
+  if (!found) return default_settings::kKeyNotFound;
+  value.assign(found->data(), found->size());
   return 0;
 }
 

@@ -64,6 +64,7 @@ TEST_F(SettingTest, KeysAreElementPathsFromTheRoot) {
       "    <crlf>x\r\ny</crlf>\n"
       "    <utf8>\xE4\xB8\xAD\xE6\x96\x87</utf8>\n"
       "  </eam>\n"
+      "  <other><dn_separator>|</dn_separator><child>o</child></other>\n"
       "</vorn>\n");
 
   const std::string absent = kUntouched;
@@ -87,6 +88,11 @@ TEST_F(SettingTest, KeysAreElementPathsFromTheRoot) {
       {"/vorn/eam/utf8", 0, "\xE4\xB8\xAD\xE6\x96\x87"},
       {"/vorn/eam/section/child", 0, "c"},
       {"/vorn/eam/section", 0, "\n      \n    "},  // a section's layout
+      // One name in two sections names two elements.
+      {"/vorn/other/dn_separator", 0, "|"},
+      {"/vorn/other/child", 0, "o"},
+      {"/vorn/other/section", default_settings::kKeyNotFound, absent},
+      {"/vorn/eam/dn_separator/child", default_settings::kKeyNotFound, absent},
       {"/vorn/eam/missing", default_settings::kKeyNotFound, absent},
       {"/vorn/missing/dn_separator", default_settings::kKeyNotFound, absent},
       {"/eam/dn_separator", default_settings::kKeyNotFound, absent},
@@ -549,6 +555,9 @@ TEST_F(SettingRefusalTest, SiblingsOfOneName) {
        "line 1, column 15: a second element 'y' in 'x' (the first is at line 1, column 11)"},
       {"empty elements count too", "<vorn><a>1</a><b/><a/></vorn>",
        "line 1, column 20: a second element 'a' in 'vorn'"},
+      // Both faults are found in one walk of the tree; the repeat is told.
+      {"a repeat after an element in a value", "<vorn><a>x<b/></a><c/><c/></vorn>",
+       "line 1, column 24: a second element 'c' in 'vorn' (the first is at line 1, column 20)"},
   });
 }
 
