@@ -5,7 +5,7 @@
 #include <ace/OS_NS_stdio.h>
 
 #include "DeviceIdDn.h"
-#include "DnText.h"
+#include "DnParsing.h"
 #include "ProductResourceIDConvert.h"
 #include "Trace.h"
 
@@ -37,11 +37,8 @@ int ProductResourceIDConvert::AdpDevID2ResDN(const unsigned int& devId, std::str
 int ProductResourceIDConvert::AdpResDN2DevID(const std::string& strResDN, unsigned int& devId) {
   // Only the first component counts, so only it is read: nothing is copied
   // and the components after it cost nothing.
-  std::int64_t id = dn::kNoDeviceIdNumber;
-  const std::string_view component = dn::firstComponent(strResDN, m_strNEDNSeparator);
-  const std::size_t equals = component.find('=');
-  if (equals != std::string_view::npos) id = dn::parseDeviceIdNumber(component.substr(equals + 1));
-  if (id == dn::kNoDeviceIdNumber) {
+  const std::int64_t id = shared::dn::deviceIdOfDn(strResDN, m_strNEDNSeparator);
+  if (id == shared::dn::kNoDeviceIdNumber) {
     trace::message(trace::kError, L"AdpResDN2DevID: get DevID failed! strResDN(%s)",
                    [&] { return std::make_tuple(strResDN.c_str()); });
     devId = 0;
