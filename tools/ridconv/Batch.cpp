@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -32,6 +33,30 @@ class ReadError : public std::system_error {
   using std::system_error::system_error;
 };
 
+// Bytes whose growth is left uninitialised: a read fills them at once, and
+// zeroing every chunk's room first would cost the reading thread, which sets
+// the pace, a pass over all of the input.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U>& /*other*/) noexcept {}
+
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<char, UninitialisedAllocator<char>>;
+
 // Lines of the input, as one read gave them.
 struct Chunk {
   // A line longer than kMaxLineLength ended just before `text`; its bytes
@@ -39,7 +64,7 @@ struct Chunk {
   bool afterLongLine = false;
   // Whole lines, each ending with "\n" except the last line of an input that
   // does not end with one.
-  std::vector<char> text;
+  Bytes text;
 
   [[nodiscard]] bool empty() const { return !afterLongLine && text.empty(); }
 };
@@ -62,8 +87,8 @@ class ChunkReader {
  private:
   int fd_;
   std::size_t readSize_;
-  std::vector<char> partial_;  // the start of a line that has not ended yet
-  bool inLongLine_ = false;    // dropping the rest of a line that is too long
+  Bytes partial_;            // the start of a line that has not ended yet
+  bool inLongLine_ = false;  // dropping the rest of a line that is too long
   bool atEnd_ = false;
 };
 
@@ -87,8 +112,7 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
 // The length of the line from `begin` to `end`, without its line end: a
 // carriage return just before `end` is left out, whether a newline follows
 // (CR LF) or may still follow in the next read.
-[[nodiscard]] std::size_t lineLength(std::vector<char>::const_iterator begin,
-                                     std::vector<char>::const_iterator end) {
+[[nodiscard]] std::size_t lineLength(Bytes::const_iterator begin, Bytes::const_iterator end) {
   const auto length = static_cast<std::size_t>(end - begin);
   return length > 0 && *(end - 1) == '\r' ? length - 1 : length;
 }
@@ -98,7 +122,7 @@ ChunkReader::ChunkReader(int fd, std::size_t readSize)
 
 bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting) {
   chunk.afterLongLine = false;
-  std::vector<char>& text = chunk.text;
+  Bytes& text = chunk.text;
   text.assign(partial_.begin(), partial_.end());
   partial_.clear();
   if (atEnd_) {
@@ -194,7 +218,7 @@ void convertChunk(ValueConverter& values, ChunkWork& work, OnFailure&& onFailure
     onFailure(ChunkWork::FailedLine{++work.lines, ValueConverter::Failure::kLineTooLong, {}});
     work.output += '\n';
   }
-  const std::vector<char>& text = work.input.text;
+  const Bytes& text = work.input.text;
   forEachLine(std::string_view(text.data(), text.size()), [&](std::string_view line) {
     ++work.lines;
     const ValueConverter::Failure failure = values.convert(line, work.output);
@@ -203,6 +227,19 @@ void convertChunk(ValueConverter& values, ChunkWork& work, OnFailure&& onFailure
     }
     work.output += '\n';
   });
+}
+
+// Writes the results of a chunk after what `output` holds. Those of a large
+// chunk go out as they are, without a copy into the buffer: on several
+// threads, the one thread that reads and writes sets the pace.
+void writeResults(OutputBuffer& output, std::string_view results) {
+  constexpr std::size_t kLargeResults = std::size_t{64} << 10;
+  if (results.size() < kLargeResults) {
+    output.write(results);
+    return;
+  }
+  output.flush();
+  writeAll(kStandardOutput, results);
 }
 
 // --- on the calling thread ---------------------------------------------------
@@ -226,7 +263,7 @@ void convertChunk(ValueConverter& values, ChunkWork& work, OnFailure&& onFailure
         reportFailure(linesBefore + line.line, line.failure, line.value);
       });
       linesBefore += work.lines;
-      output.write(work.output);
+      writeResults(output, work.output);
     }
   } catch (const ReadError& error) {
     output.flush();
@@ -377,7 +414,7 @@ class Pipeline {
     }
     failed_ = failed_ || !work.failures.empty();
     linesBefore_ += work.lines;
-    output_.write(work.output);
+    writeResults(output_, work.output);
     spare_.push_back(std::move(inFlight_.front()));
     inFlight_.pop_front();
   }
