@@ -304,20 +304,16 @@ class ChunkConverters {
         }
       } catch (const std::system_error&) {
         // The threads there are will do: fewer only convert more slowly.
+      } catch (...) {
+        // No destructor runs for an object not yet made, and a thread
+        // destroyed unjoined ends the process.
+        stop();
+        throw;
       }
     });
   }
 
-  // Stops the threads once each has finished its chunk; chunks still queued
-  // are left unconverted.
-  ~ChunkConverters() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    queued_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
+  ~ChunkConverters() { stop(); }
 
   ChunkConverters(const ChunkConverters&) = delete;
   ChunkConverters& operator=(const ChunkConverters&) = delete;
@@ -346,6 +342,18 @@ class ChunkConverters {
   }
 
  private:
+  // Stops the threads once each has finished its chunk; chunks still queued
+  // are left unconverted.
+  void stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
   void work(ValueConverter& values) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
