@@ -26,7 +26,7 @@
 #include "FuzzTarget.h"
 #include "PrivateMembers.h"
 #include "ProductResourceIDConvert.h"
-#include "SeparatorServices.h"
+#include "QuietServices.h"
 
 namespace {
 
@@ -41,12 +41,15 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-// The converter with `separator` as its DN separator. It reads the separator
-// once, at its first instance(), so a change means a fresh converter.
+// The converter with `separator` as its DN separator, and every trace level
+// on, so that its error paths build their records in full. It reads the
+// separator once, at its first instance(), so a change means a fresh
+// converter.
 ProductResourceIDConvert& converterWith(const std::string& separator) {
   static std::optional<std::string> current;
   if (current != separator) {
-    separator_services::setSeparator(separator);
+    quiet_services::enableEveryLevel(true);
+    quiet_services::setSeparator(separator);
     ProductResourceIDConvert::destroy();
     current = separator;
   }

@@ -123,15 +123,14 @@ void replaceDocument(Document document) {
 constexpr std::string_view kCannotRead = "cannot read settings file";
 
 [[nodiscard]] bool readFile(const std::string& path, std::string& contents, std::string& error) {
-  namespace file_messages = vORNcommon::file_messages;
   if (path.find('\0') != std::string::npos) {
-    error = file_messages::failure(kCannotRead, path, file_messages::kNulInName);
+    error = shared::fileFailure(kCannotRead, path, shared::kNulInFileName);
     return false;
   }
   // loadXml refuses a file above the cap, which is all it needs to see of one.
   if (const int readErrno =
           vORNcommon::port::readWholeFile(path, contents, default_settings::kMaxDocumentSize)) {
-    error = file_messages::failure(kCannotRead, path, readErrno);
+    error = shared::fileFailure(kCannotRead, path, readErrno);
     return false;
   }
   return true;
@@ -167,14 +166,14 @@ bool loadFile(const std::string& path, std::string& error) {
   try {
     if (!readFile(path, contents, error)) return false;
   } catch (const std::bad_alloc&) {
-    error = vORNcommon::file_messages::failure(kCannotRead, path, "out of memory");
+    error = shared::fileFailure(kCannotRead, path, "out of memory");
     return false;
   }
-  return loadXml(contents, vORNcommon::file_messages::naming("settings file", path), error);
+  return loadXml(contents, shared::namedFile("settings file", path), error);
 }
 
 bool loadText(const std::string& xml, const std::string& origin, std::string& error) {
-  return loadXml(xml, "settings " + vORNcommon::quoted_text::quoted(origin), error);
+  return loadXml(xml, "settings " + shared::quoted(origin), error);
 }
 
 void unload() { replaceDocument(nullptr); }

@@ -376,12 +376,12 @@ LostRecords lostRecords() noexcept {
 bool writeToFile(const std::string& path, std::string& error) {
   constexpr std::string_view kCannotOpen = "cannot open trace file";
   if (path.find('\0') != std::string::npos) {
-    error = file_messages::failure(kCannotOpen, path, file_messages::kNulInName);
+    error = shared::fileFailure(kCannotOpen, path, shared::kNulInFileName);
     return false;
   }
   int fd = -1;
   if (const int openErrno = port::openForAppend(path, fd)) {
-    error = file_messages::failure(kCannotOpen, path, openErrno);
+    error = shared::fileFailure(kCannotOpen, path, openErrno);
     return false;
   }
   // The process's own stderr under another name (/dev/stderr, or the file

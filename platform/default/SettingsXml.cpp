@@ -141,7 +141,7 @@ void appendText(std::string_view raw, std::string& out) {
     raw.remove_prefix(ampersand);
     const Reference reference = readReference(raw);
     if (reference.kind == Reference::kCharacter) {
-      vORNcommon::utf8::append(out, reference.character);
+      shared::appendUtf8(out, reference.character);
     } else {
       out.append(raw.substr(0, reference.length));  // refused at load; kept as written
     }

@@ -1,3 +1,17 @@
+// A record's text: its body rendered from the caller's wide format, the body
+// escaped onto one line, and the record header.
+//
+// Rendering the body is printf's work, but no C library renders a wide
+// format into UTF-8 whatever the locale: vswprintf reads %s and %ls through
+// it and fails, in the C locale, at the first byte or character that is not
+// ASCII. So the format is read here, and the C library's snprintf formats
+// each integer and pointer conversion, handed over as a narrow directive of
+// its own (no locale takes part in those). Written by hand is only what no
+// library does: the format's own wide characters, %ls and %lc encoded as
+// UTF-8 with widths and precisions in characters; %s and %c, whose bytes are
+// copied as they are; and reading each argument as the type its directive
+// names, which is also where rendering stops at a directive it cannot read.
+
 #include "TraceFormat.h"
 
 #include <algorithm>
@@ -6,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "Utf8.h"
@@ -18,33 +34,31 @@ namespace {
 // needs them, and it bounds the scratch buffer of a numeric conversion.
 constexpr int kMaxWidth = 512;
 
-constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr char kNullText[] = "(null)";
 
+// --- Wide text as UTF-8 -------------------------------------------------------
+
 // A value that is no Unicode scalar value becomes U+FFFD.
-void appendUtf8(std::string& out, std::uint32_t codePoint) {
-  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    codePoint = kReplacementCharacter;
-  }
-  utf8::append(out, codePoint);
+void appendUtf8(std::string& out, char32_t c) {
+  shared::appendUtf8(out, shared::isScalarValue(c) ? c : kReplacementCharacter);
 }
 
 // wchar_t is signed on some targets; a negative value must not pass for a
 // small code point.
-[[nodiscard]] std::uint32_t codePointOf(wchar_t c) {
-  return static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
+[[nodiscard]] char32_t codePointOf(wchar_t c) {
+  return static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
 }
 
 // Reads the character at `p` and moves past it. Where wchar_t has 16 bits
 // (Windows), wide text is UTF-16 and a surrogate pair is one character; an
 // unpaired surrogate stays a unit of its own, which appendUtf8 replaces.
-[[nodiscard]] std::uint32_t nextCodePoint(const wchar_t*& p) {
-  const std::uint32_t unit = codePointOf(*p++);
+[[nodiscard]] char32_t nextCodePoint(const wchar_t*& p) {
+  const char32_t unit = codePointOf(*p++);
   if constexpr (sizeof(wchar_t) == 2) {
-    const std::uint32_t next = codePointOf(*p);
-    if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+    if (const std::optional<char32_t> paired = shared::joinSurrogates(unit, codePointOf(*p))) {
       ++p;
-      return 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+      return *paired;
     }
   }
   return unit;
@@ -54,36 +68,27 @@ void appendUtf8(std::string& out, const wchar_t* text) {
   while (*text != L'\0') appendUtf8(out, nextCodePoint(text));
 }
 
-struct CivilDate {
-  std::int64_t year;
-  unsigned month;  // 1..12
-  unsigned day;    // 1..31
-};
-
-// The proleptic Gregorian date `days` days after 1970-01-01 (Howard Hinnant's
-// civil_from_days: 400-year eras of 146097 days, years starting in March).
-[[nodiscard]] CivilDate civilDateOf(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
-  const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-  const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-  const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2);
-  return {year, month, day};
-}
-
-// What a wint_t argument is passed as: int where wint_t is narrower (16 bits
-// on Windows), since variadic arguments are promoted.
-using PromotedWideChar = std::conditional_t<(sizeof(std::wint_t) < sizeof(int)), int, std::wint_t>;
+// --- Directives ---------------------------------------------------------------
 
 enum class Length { kNone, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrdiff };
 
+// Longest first, so that "hh" is not read as "h".
+constexpr struct {
+  std::wstring_view text;
+  Length length;
+} kLengthModifiers[] = {
+    {L"hh", Length::kChar},   {L"h", Length::kShort}, {L"ll", Length::kLongLong},
+    {L"l", Length::kLong},    {L"z", Length::kSize},  {L"j", Length::kMax},
+    {L"t", Length::kPtrdiff},
+};
+
+// A conversion directive as written: "%" flags width "." precision length
+// conversion.
 struct Directive {
-  std::string flags;  // the flag characters, narrowed (they are all ASCII)
+  const wchar_t* begin = nullptr;  // just after the '%'
+  std::string flags;               // narrowed: they are all ASCII
+  const wchar_t* spec = nullptr;   // from the width to the conversion
+  const wchar_t* end = nullptr;    // just after the conversion
   int width = -1;
   int precision = -1;
   Length length = Length::kNone;
@@ -91,28 +96,6 @@ struct Directive {
 
   [[nodiscard]] bool has(char flag) const { return flags.find(flag) != std::string::npos; }
 };
-
-[[nodiscard]] const char* lengthText(Length length) {
-  switch (length) {
-    case Length::kNone:
-      return "";
-    case Length::kChar:
-      return "hh";
-    case Length::kShort:
-      return "h";
-    case Length::kLong:
-      return "l";
-    case Length::kLongLong:
-      return "ll";
-    case Length::kSize:
-      return "z";
-    case Length::kMax:
-      return "j";
-    case Length::kPtrdiff:
-      return "t";
-  }
-  return "";
-}
 
 [[nodiscard]] bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
@@ -126,56 +109,51 @@ struct Directive {
   return p;
 }
 
-// Parses the conversion directive that follows a '%'. Returns the
-// position after it, or null when its syntax is not one this renderer reads.
-[[nodiscard]] const wchar_t* parseDirective(const wchar_t* p, Directive& directive) {
+// The directive that follows a '%' at `p`, or nothing when its syntax is not
+// one this renderer reads.
+[[nodiscard]] std::optional<Directive> parseDirective(const wchar_t* p) {
+  Directive directive;
+  directive.begin = p;
   for (; *p != L'\0' && std::wcschr(L"-+ #0", *p) != nullptr; ++p) {
     directive.flags += static_cast<char>(*p);
   }
-  if (isDigit(*p)) {
-    p = parseBoundedNumber(p, directive.width);
-    if (p == nullptr) return nullptr;
+  directive.spec = p;
+  if (isDigit(*p) && (p = parseBoundedNumber(p, directive.width)) == nullptr) return std::nullopt;
+  if (*p == L'.' && (p = parseBoundedNumber(p + 1, directive.precision)) == nullptr) {
+    return std::nullopt;
   }
-  if (*p == L'.') {
-    p = parseBoundedNumber(p + 1, directive.precision);
-    if (p == nullptr) return nullptr;
+  for (const auto& modifier : kLengthModifiers) {
+    if (std::wcsncmp(p, modifier.text.data(), modifier.text.size()) == 0) {
+      directive.length = modifier.length;
+      p += modifier.text.size();
+      break;
+    }
   }
-  switch (*p) {
-    case L'h':
-      ++p;
-      directive.length = Length::kShort;
-      if (*p == L'h') {
-        ++p;
-        directive.length = Length::kChar;
-      }
-      break;
-    case L'l':
-      ++p;
-      directive.length = Length::kLong;
-      if (*p == L'l') {
-        ++p;
-        directive.length = Length::kLongLong;
-      }
-      break;
-    case L'z':
-      ++p;
-      directive.length = Length::kSize;
-      break;
-    case L'j':
-      ++p;
-      directive.length = Length::kMax;
-      break;
-    case L't':
-      ++p;
-      directive.length = Length::kPtrdiff;
-      break;
-    default:
-      break;
-  }
-  if (*p == L'\0') return nullptr;
+  if (*p == L'\0') return std::nullopt;
   directive.conversion = *p;
-  return p + 1;
+  directive.end = p + 1;
+  return directive;
 }
+
+// The flags whose meaning C defines for a numeric conversion. The others are
+// left out of the directive snprintf gets: with them its output is undefined.
+[[nodiscard]] const char* definedFlags(wchar_t conversion) {
+  switch (conversion) {
+    case L'd':
+    case L'i':
+      return "-+ 0";
+    case L'u':
+      return "-0";
+    case L'p':
+      return "-";
+    default:  // o x X
+      return "-#0";
+  }
+}
+
+// What a wint_t argument is passed as: int where wint_t is narrower (16 bits
+// on Windows), since variadic arguments are promoted.
+using PromotedWideChar = std::conditional_t<(sizeof(std::wint_t) < sizeof(int)), int, std::wint_t>;
 
 // Renders a format against its arguments. Owns a copy of the argument list,
 // so every conversion reads from the same one.
@@ -193,32 +171,37 @@ class BodyRenderer {
         appendUtf8(out_, nextCodePoint(p));
         continue;
       }
-      Directive directive;
-      const wchar_t* next = parseDirective(p + 1, directive);
-      if (next == nullptr || !convert(directive)) {
+      const std::optional<Directive> directive = parseDirective(p + 1);
+      if (!directive || !convert(*directive)) {
         appendUtf8(out_, p);
         break;
       }
-      p = next;
+      p = directive->end;
     }
     return std::move(out_);
   }
 
  private:
-  // Reads the argument of `directive` and appends its text. Returns false, having
-  // read nothing, when the conversion is not supported.
+  // Reads the argument of `directive` and appends its text. Returns false,
+  // having read nothing, when the conversion is not supported.
   [[nodiscard]] bool convert(const Directive& directive) {
     const bool plain = directive.length == Length::kNone;
     const bool wide = directive.length == Length::kLong;
     switch (directive.conversion) {
       case L'd':
       case L'i':
-        return convertSigned(directive);
+        appendInteger<true>(directive);
+        return true;
       case L'u':
       case L'o':
       case L'x':
       case L'X':
-        return convertUnsigned(directive);
+        appendInteger<false>(directive);
+        return true;
+      case L'p':
+        if (!plain || directive.precision >= 0) return false;
+        appendNumber(directive, va_arg(args_, void*));
+        return true;
       case L'c':
         if (plain) {
           const char byte = static_cast<char>(va_arg(args_, int));
@@ -227,7 +210,7 @@ class BodyRenderer {
         }
         if (wide) {
           std::string encoded;
-          appendUtf8(encoded, static_cast<std::uint32_t>(
+          appendUtf8(encoded, static_cast<char32_t>(
                                   static_cast<std::wint_t>(va_arg(args_, PromotedWideChar))));
           appendPadded(directive, encoded, 1);
           return true;
@@ -243,13 +226,9 @@ class BodyRenderer {
           return true;
         }
         return false;
-      case L'p':
-        if (!plain || directive.precision >= 0) return false;
-        appendNumber(directive, "-", va_arg(args_, void*));
-        return true;
       case L'%':
-        if (!plain || !directive.flags.empty() || directive.width >= 0 || directive.precision >= 0)
-          return false;
+        // "%%" alone: a percent sign takes no flag, width, precision or length.
+        if (directive.end != directive.begin + 1) return false;
         out_ += '%';
         return true;
       default:
@@ -257,85 +236,54 @@ class BodyRenderer {
     }
   }
 
-  [[nodiscard]] bool convertSigned(const Directive& directive) {
-    // '#' is undefined for signed conversions; it is dropped.
-    constexpr const char* kFlags = "-+ 0";
+  // Reads an integer of the type that the directive's length names, signed
+  // or unsigned, and appends it.
+  template <bool kSigned>
+  void appendInteger(const Directive& directive) {
+    const auto read = [&](auto signedType) {
+      using Signed = decltype(signedType);
+      using Value = std::conditional_t<kSigned, Signed, std::make_unsigned_t<Signed>>;
+      appendNumber(directive, va_arg(args_, Value));
+    };
     switch (directive.length) {
       case Length::kNone:
       case Length::kChar:
       case Length::kShort:
-        appendNumber(directive, kFlags, va_arg(args_, int));
-        break;
+        return read(int{});
       case Length::kLong:
-        appendNumber(directive, kFlags, va_arg(args_, long));
-        break;
+        return read(long{});
       case Length::kLongLong:
-        appendNumber(directive, kFlags, va_arg(args_, long long));
-        break;
+        return read(static_cast<long long>(0));
       // size_t, intmax_t and ptrdiff_t are the same type on some platforms
       // only: the branches stay apart.
       // NOLINTNEXTLINE(bugprone-branch-clone)
       case Length::kSize:
-        appendNumber(directive, kFlags, va_arg(args_, std::make_signed_t<std::size_t>));
-        break;
+        return read(std::make_signed_t<std::size_t>{});
       case Length::kMax:
-        appendNumber(directive, kFlags, va_arg(args_, std::intmax_t));
-        break;
+        return read(std::intmax_t{});
       case Length::kPtrdiff:
-        appendNumber(directive, kFlags, va_arg(args_, std::ptrdiff_t));
-        break;
+        return read(std::ptrdiff_t{});
     }
-    return true;
   }
 
-  [[nodiscard]] bool convertUnsigned(const Directive& directive) {
-    const char* flags = directive.conversion == L'u' ? "-0" : "-#0";
-    switch (directive.length) {
-      case Length::kNone:
-      case Length::kChar:
-      case Length::kShort:
-        appendNumber(directive, flags, va_arg(args_, unsigned));
-        break;
-      case Length::kLong:
-        appendNumber(directive, flags, va_arg(args_, unsigned long));
-        break;
-      case Length::kLongLong:
-        appendNumber(directive, flags, va_arg(args_, unsigned long long));
-        break;
-      // As above: the same types on some platforms only.
-      // NOLINTNEXTLINE(bugprone-branch-clone)
-      case Length::kSize:
-        appendNumber(directive, flags, va_arg(args_, std::size_t));
-        break;
-      case Length::kMax:
-        appendNumber(directive, flags, va_arg(args_, std::uintmax_t));
-        break;
-      case Length::kPtrdiff:
-        appendNumber(directive, flags, va_arg(args_, std::make_unsigned_t<std::ptrdiff_t>));
-        break;
-    }
-    return true;
-  }
-
-  // Numbers go through the narrow snprintf, which does not depend on the
-  // locale for these conversions. `allowedFlags` keeps out the flags whose
-  // meaning is undefined for the conversion.
+  // Formats `value` with the narrow snprintf: the directive as written, less
+  // the flags that are undefined for its conversion.
   template <typename Value>
-  void appendNumber(const Directive& directive, const char* allowedFlags, Value value) {
+  void appendNumber(const Directive& directive, Value value) {
     std::string narrowFormat = "%";
+    const char* const defined = definedFlags(directive.conversion);
     for (const char flag : directive.flags) {
-      if (std::strchr(allowedFlags, flag) != nullptr) narrowFormat += flag;
+      if (std::strchr(defined, flag) != nullptr) narrowFormat += flag;
     }
-    if (directive.width >= 0) narrowFormat += std::to_string(directive.width);
-    if (directive.precision >= 0) narrowFormat += "." + std::to_string(directive.precision);
-    narrowFormat += lengthText(directive.length);
-    narrowFormat += static_cast<char>(directive.conversion);
+    // The width, precision, length and conversion: ASCII, as parsed.
+    for (const wchar_t* c = directive.spec; c != directive.end; ++c) {
+      narrowFormat += static_cast<char>(*c);
+    }
 
     char buffer[2 * kMaxWidth + 64];
-    // The format is built above from a parsed directive, and `Value` is the
-    // type its conversion and length read (convertSigned, convertUnsigned and
-    // %p choose it), so the two agree; a format made at run time is one the
-    // compiler cannot check.
+    // The format is the parsed directive, and `Value` is the type its
+    // conversion and length read (appendInteger and %p choose it), so the two
+    // agree; a format made at run time is one the compiler cannot check.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int length = std::snprintf(buffer, sizeof buffer, narrowFormat.c_str(), value);
@@ -392,47 +340,35 @@ class BodyRenderer {
   std::string out_;
 };
 
-// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when
-// none starts there (the ranges of the Unicode table of well-formed UTF-8
-// byte sequences, which exclude overlong forms and surrogates).
-[[nodiscard]] std::size_t wellFormedSequenceLength(std::string_view bytes) {
-  const auto byteAt = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byteAt(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char secondLow = 0x80;
-  unsigned char secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) secondLow = 0xA0;   // overlong
-    if (lead == 0xED) secondHigh = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) secondLow = 0x90;   // overlong
-    if (lead == 0xF4) secondHigh = 0x8F;  // above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byteAt(1) < secondLow || byteAt(1) > secondHigh) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byteAt(i) < 0x80 || byteAt(i) > 0xBF) return 0;
-  }
-  return length;
+// --- Records ------------------------------------------------------------------
+
+// Whether `c` is a character that common readers take as a line break
+// although it is no control byte: a C1 control (U+0080..U+009F, NEL among
+// them), LINE SEPARATOR or PARAGRAPH SEPARATOR.
+[[nodiscard]] bool breaksLines(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
-// Whether the well-formed sequence `sequence` encodes a character that common
-// readers take as a line break although it is no control byte: a C1 control
-// (U+0080..U+009F, NEL among them), LINE SEPARATOR or PARAGRAPH SEPARATOR.
-[[nodiscard]] bool breaksLines(std::string_view sequence) {
-  const auto byteAt = [&sequence](std::size_t i) {
-    return static_cast<unsigned char>(sequence[i]);
-  };
-  if (sequence.size() == 2) return byteAt(0) == 0xC2 && byteAt(1) <= 0x9F;
-  return sequence.size() == 3 && byteAt(0) == 0xE2 && byteAt(1) == 0x80 &&
-         (byteAt(2) == 0xA8 || byteAt(2) == 0xA9);
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;  // 1..12
+  unsigned day;    // 1..31
+};
+
+// The proleptic Gregorian date `days` days after 1970-01-01 (Howard Hinnant's
+// civil_from_days: 400-year eras of 146097 days, years starting in March).
+[[nodiscard]] CivilDate civilDateOf(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 is March
+  const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+  const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+  const std::int64_t year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2);
+  return {year, month, day};
 }
 
 void appendEscape(std::string& line, unsigned char byte) {
@@ -478,12 +414,12 @@ void appendEscapedBody(std::string& line, std::string_view body) {
     // One byte is escaped, or every byte of a character that breaks lines.
     std::size_t escaped = 1;
     if (byte >= 0x80) {
-      const std::size_t length = wellFormedSequenceLength(body.substr(i));
-      if (length > 0 && !breaksLines(body.substr(i, length))) {
-        i += length;
+      const shared::DecodedChar next = shared::decodeUtf8(body, i);
+      if (next.valid && !breaksLines(next.character)) {
+        i += next.length;
         continue;
       }
-      if (length > 0) escaped = length;
+      escaped = next.length;
     }
     line.append(body, runStart, i - runStart);
     for (const std::size_t end = i + escaped; i < end; ++i) {

@@ -4,8 +4,9 @@
 // Text handling of the default trace service: rendering a record body from a
 // wide printf-style format, escaping a body so that it stays on one line, and
 // the record header. Pure functions of their arguments, with no dependency
-// beyond the standard library, so a fuzz target can compile this file alone.
-// Not exported from the library.
+// beyond the standard library and the header-only helpers of shared/, so a
+// test or a fuzz target can compile this file alone. Not exported from the
+// library.
 
 #include <chrono>
 #include <cstdarg>

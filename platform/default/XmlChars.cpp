@@ -24,32 +24,6 @@ namespace {
 
 }  // namespace
 
-DecodedChar decodeUtf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1, true};
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t least = 0;  // the smallest value of this length: anything less is overlong
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, least = 0x10000;
-  } else {
-    return {0, 1, false};
-  }
-  if (text.size() - at < length) return {0, 1, false};
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + i);
-    if ((next & 0xC0) != 0x80) return {0, 1, false};
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < least || c >= kNoCharacter || (c >= 0xD800 && c <= 0xDFFF)) return {0, 1, false};
-  return {c, length, true};
-}
-
 bool isNameStartChar(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_' ||
          (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
@@ -86,7 +60,7 @@ std::string codePointName(char32_t c) {
 std::optional<std::string> characterProblem(char32_t c) {
   if (c == 0) return "the character U+0000 (NUL)";
   if (isControl(c)) return "the control character " + codePointName(c);
-  if (c >= 0xD800 && c <= 0xDFFF) return "the surrogate " + codePointName(c) + ", no character";
+  if (shared::isSurrogate(c)) return "the surrogate " + codePointName(c) + ", no character";
   if (c == 0xFFFE || c == 0xFFFF) return "the noncharacter " + codePointName(c);
   if (c >= kNoCharacter) return std::string("a number above U+10FFFF, no character");
   return std::nullopt;

@@ -10,25 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8.h"
+
 namespace vORNSetting {
 namespace settings_xml {
+
+// A settings document's characters are read with the one UTF-8 decoder.
+using shared::DecodedChar;
+using shared::decodeUtf8;
 
 // Above every code point: what a character reference too large for Unicode
 // reads as, however many digits it has.
 constexpr char32_t kNoCharacter = 0x110000;
-
-struct DecodedChar {
-  char32_t character;  // meaningful only when valid
-  std::size_t length;  // bytes taken, at least 1
-  bool valid;          // false: the byte at the start is not UTF-8 here
-};
-
-// Decodes the character at byte `at` of `text`. A byte that starts no valid
-// UTF-8 sequence (a stray continuation byte, a sequence cut short, an
-// overlong form, an encoded surrogate, a value above U+10FFFF) is one invalid
-// character of length 1.
-// REQUIRES: at < text.size().
-[[nodiscard]] DecodedChar decodeUtf8(std::string_view text, std::size_t at);
 
 [[nodiscard]] inline bool isXmlSpace(char32_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';

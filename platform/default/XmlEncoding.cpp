@@ -1,7 +1,6 @@
 #include "XmlEncoding.h"
 
 #include <array>
-#include <cstdint>
 #include <initializer_list>
 
 #include "Utf8.h"
@@ -48,9 +47,9 @@ const ByteOrderMark kByteOrderMarks[] = {
     {"\xFF\xFE"sv, 2, false, {"UTF-16", "UTF-16LE"}},
 };
 
-[[nodiscard]] std::uint32_t unitAt(std::string_view bytes, std::size_t at, std::size_t size,
-                                   bool bigEndian) {
-  std::uint32_t unit = 0;
+[[nodiscard]] char32_t unitAt(std::string_view bytes, std::size_t at, std::size_t size,
+                              bool bigEndian) {
+  char32_t unit = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[at + (bigEndian ? i : size - 1 - i)]);
     unit = (unit << 8) | byte;
@@ -69,20 +68,20 @@ const ByteOrderMark kByteOrderMarks[] = {
       return ScanFault{out.size(),
                        std::string("the file ends inside a ") + encoding + " character"};
     }
-    std::uint32_t c = unitAt(bytes, at, size, mark.bigEndian);
+    char32_t c = unitAt(bytes, at, size, mark.bigEndian);
     at += size;
-    if (size == 2 && c >= 0xD800 && c <= 0xDBFF && bytes.size() - at >= 2) {
-      const std::uint32_t low = unitAt(bytes, at, 2, mark.bigEndian);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    if (size == 2 && bytes.size() - at >= 2) {
+      if (const std::optional<char32_t> paired =
+              shared::joinSurrogates(c, unitAt(bytes, at, 2, mark.bigEndian))) {
+        c = *paired;
         at += 2;
       }
     }
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    if (!shared::isScalarValue(c)) {
       return ScanFault{out.size(), size == 2 ? "a UTF-16 surrogate without its pair"
                                              : "a UTF-32 unit that is no character"};
     }
-    vORNcommon::utf8::append(out, c);
+    shared::appendUtf8(out, c);
   }
   return std::nullopt;
 }
@@ -128,8 +127,7 @@ std::optional<ScanFault> decodeDocument(std::string_view source, std::string& co
   if (isAnyOf(declared, {"ISO-8859-1", "ISO_8859-1", "latin1"})) {
     converted.clear();
     converted.reserve(source.size());
-    for (const char byte : source)
-      vORNcommon::utf8::append(converted, static_cast<unsigned char>(byte));
+    for (const char byte : source) shared::appendUtf8(converted, static_cast<unsigned char>(byte));
     text = converted;
     return std::nullopt;
   }

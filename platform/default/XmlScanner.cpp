@@ -8,11 +8,11 @@ namespace settings_xml {
 
 std::string quote(std::string_view text) {
   constexpr std::size_t kShown = 32;
-  if (text.size() <= kShown) return vORNcommon::quoted_text::quoted(text);
+  if (text.size() <= kShown) return shared::quoted(text);
   std::size_t cut = kShown;
   // Never in the middle of a character.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  std::string shown = vORNcommon::quoted_text::quoted(text.substr(0, cut));
+  std::string shown = shared::quoted(text.substr(0, cut));
   shown.insert(shown.size() - 1, "...");
   return shown;
 }

@@ -5,8 +5,8 @@
 #   check_install.sh find_package <build dir> <config> <c++ compiler> <cmake generator> <c compiler>
 #       builds the consumer project with find_package and runs its hosts
 #   check_install.sh pkg-config <build dir> <config> <c++ compiler> <c compiler>
-#       builds the default-services host and the C host from pkg-config's
-#       flags and runs them
+#       builds the default-services host, a host on its own services and the
+#       C host from pkg-config's flags and runs them
 #   check_install.sh ridconv <build dir> <config>
 #       runs the installed ridconv and looks for its manual page and its
 #       bash completion
@@ -118,6 +118,17 @@ case $mode in
     step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXX_WARNINGS:-} ${HOST_CXXFLAGS:-} \
       "$here/consumer/DefaultServicesHost.cpp" -o "$scratch/host" $flags ${HOST_LDFLAGS:-}
     expect_host_output run "$scratch/host"
+    # A host on its own services, linked as docs/library.md shows: the
+    # converter alone, and ACE's own flags. The run path is this check's:
+    # the line links no pkg-config --libs of ours, which would carry it.
+    libdir_flag=$(pkg-config --variable=libdir ProductResourceIDConvert)
+    # shellcheck disable=SC2046,SC2086
+    step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXX_WARNINGS:-} ${HOST_CXXFLAGS:-} \
+      "$here/consumer/OwnServicesHost.cpp" "$here/HostServices.cpp" -I"$here" -o "$scratch/own_host" \
+      $(pkg-config --cflags ProductResourceIDConvert) \
+      -L"$libdir_flag" -lProductResourceIDConvert $(pkg-config --libs ACE) \
+      -Wl,-rpath,"$libdir_flag" ${HOST_LDFLAGS:-}
+    expect_host_output run "$scratch/own_host"
     # The C host: a C99 compiler and the C library's own pkg-config file.
     cc=$5
     flags=$(pkg-config --cflags --libs ProductResourceIDConvertC) || fail "pkg-config failed"
@@ -197,10 +208,14 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
       read -r runtime services compiler flags <<<"$entry"
       program=$scratch/host-$runtime-$services
       defines=(-DPRIDC_CLASS_OVER_C)
-      [[ $services == own ]] && defines+=(-DPRIDC_HOST_SERVICES)
+      sources=("$host")
+      if [[ $services == own ]]; then
+        defines+=(-DPRIDC_HOST_SERVICES)
+        sources+=("$here/HostServices.cpp")
+      fi
       # The installed headers and the C library alone: no ACE, no class.
       step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
-        -I"$prefix/include/ProductResourceIDConvert" "$host" -o "$program" \
+        -I"$prefix/include/ProductResourceIDConvert" -I"$here" "${sources[@]}" -o "$program" \
         -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
       if readelf -d "$program" | grep -F NEEDED | grep -v ProductResourceIDConvertC |
         grep -q ProductResourceIDConvert; then

@@ -248,9 +248,13 @@ grep -qxF 'EMS=10485760' <<<"$expected" || fail "ridconv.exe printed '$expected'
 for services in default own; do
   program=$runtimes/host-$services.exe
   defines=(-DPRIDC_CLASS_OVER_C)
-  [[ $services == own ]] && defines+=(-DPRIDC_HOST_SERVICES)
+  sources=("$here/runtimes/OtherRuntimeHost.cpp")
+  if [[ $services == own ]]; then
+    defines+=(-DPRIDC_HOST_SERVICES)
+    sources+=("$here/HostServices.cpp")
+  fi
   "$MINGW_CXX" -std=c++17 -Wall -Wextra -Wpedantic -Werror -D_GLIBCXX_USE_CXX11_ABI=0 "${defines[@]}" \
-    "-I$unpacked/include/ProductResourceIDConvert" "$here/runtimes/OtherRuntimeHost.cpp" \
+    "-I$unpacked/include/ProductResourceIDConvert" "-I$here" "${sources[@]}" \
     "$unpacked/lib/libProductResourceIDConvertC.dll.a" -static -o "$program" \
     >"$runtimes/build.log" 2>&1 ||
     { cat "$runtimes/build.log" >&2; fail "the host with $services services does not build"; }

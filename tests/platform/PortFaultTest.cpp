@@ -282,6 +282,48 @@ std::vector<std::string> bodiesOf(const std::string& text) {
 
 unsigned long long lostSoFar() { return default_trace::lostRecords().count; }
 
+// Standard error on the write end of a pipe, for as long as the object lives
+// or until restore().
+class StderrOnPipe {
+ public:
+  StderrOnPipe() {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    readEnd_ = ends[0];
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[1]);
+  }
+  ~StderrOnPipe() {
+    restore();
+    if (readEnd_ >= 0) ::close(readEnd_);
+  }
+  StderrOnPipe(const StderrOnPipe&) = delete;
+  StderrOnPipe& operator=(const StderrOnPipe&) = delete;
+
+  [[nodiscard]] bool ok() const { return saved_ >= 0; }
+
+  // Puts standard error back, which closes the pipe's last write end.
+  void restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+  // What one read takes from the pipe (all that was written, when it fits
+  // the pipe's buffer); call it after restore(), or it may wait.
+  [[nodiscard]] std::string read() const {
+    char buffer[4096];
+    const ssize_t count = ::read(readEnd_, buffer, sizeof buffer);
+    return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+  }
+
+ private:
+  int readEnd_ = -1;
+  int saved_ = -1;
+};
+
 // A full disk takes the first part of a record and then refuses the rest:
 // the part is taken back, the record counted as lost, and the next record
 // starts where the lost one did, in a file appended to as in a redirected
@@ -345,24 +387,15 @@ TEST_F(PortFaultTest, APartThatCannotBeTakenBackEndsBeforeTheNextRecord) {
   EXPECT_EQ(file[3], "after");
 
   // Standard error on a pipe.
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const int savedStderr = ::dup(STDERR_FILENO);
-  ::dup2(ends[1], STDERR_FILENO);
-  ::close(ends[1]);
+  StderrOnPipe stderrPipe;
+  ASSERT_TRUE(stderrPipe.ok());
   default_trace::writeToStderr();
   g_writes.arm({shortBy(12), fails(EIO)});
   trace("cut short");
   g_writes.disarm();
   trace("after");
-  ::dup2(savedStderr, STDERR_FILENO);
-  ::close(savedStderr);
-  char buffer[4096];
-  const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
-  ::close(ends[0]);
-  ASSERT_GT(count, 0);
-  const std::vector<std::string> piped =
-      bodiesOf(std::string(buffer, static_cast<std::size_t>(count)));
+  stderrPipe.restore();
+  const std::vector<std::string> piped = bodiesOf(stderrPipe.read());
   ASSERT_EQ(piped.size(), 2u) << ::testing::PrintToString(piped);
   EXPECT_EQ(piped[0].size(), 13u) << "the part as it was written";
   EXPECT_EQ(piped[1], "after");
@@ -372,19 +405,15 @@ TEST_F(PortFaultTest, APartThatCannotBeTakenBackEndsBeforeTheNextRecord) {
 // destination's: after a switch, the next one starts with its first record,
 // not with an empty line.
 TEST_F(PortFaultTest, APartLeftBehindDoesNotFollowASwitchOfDestination) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const int savedStderr = ::dup(STDERR_FILENO);
-  ::dup2(ends[1], STDERR_FILENO);
-  ::close(ends[1]);
-  default_trace::writeToStderr();
-  default_trace::setThreshold(TRACE_ERROR);
-  g_writes.arm({shortBy(12), fails(EIO)});
-  trace("cut short");
-  g_writes.disarm();
-  ::dup2(savedStderr, STDERR_FILENO);
-  ::close(savedStderr);
-  ::close(ends[0]);
+  {
+    StderrOnPipe stderrPipe;
+    ASSERT_TRUE(stderrPipe.ok());
+    default_trace::writeToStderr();
+    default_trace::setThreshold(TRACE_ERROR);
+    g_writes.arm({shortBy(12), fails(EIO)});
+    trace("cut short");
+    g_writes.disarm();
+  }
 
   const std::string path = dir_.file("next.log");
   std::string error;

@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         usage("TraceLevelZero", {"--trace", "0", "params"}, "--trace: not a trace level: '0'.*"),
         usage("TraceLevelSix", {"--trace", "6", "params"}, "--trace: not a trace level: '6'.*"),
         usage("TraceLevelWord", {"--trace", "loud", "params"}, "--trace: not a trace level.*"),
-        usage("TraceLevelMissing", {"params", "--trace"}, "--trace.*"),
+        usage("TraceLevelMissing", {"params", "--trace"}, "--trace needs a LEVEL"),
         usage("TraceFileWithoutTrace", {"--trace-file", "t.log", "params"},
               "--trace-file requires --trace"),
         usage("ParamsTakesNoValues", {"params", "1"}, "params takes no values, got '1'"),

@@ -16,9 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "Interruptions.h"
 #include "Messages.h"
+#include "OutputBuffer.h"
+#include "Processors.h"
 #include "StandardStreams.h"
 #include "ValueConversion.h"
+#include "Writing.h"
 
 namespace ridconv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "CommandLine.h"
+#include "Commands.h"
 #include "ProductResourceIDConvert.h"
 
 namespace ridconv {

@@ -4,10 +4,11 @@
 #include <string>
 #include <system_error>
 
-#include "CommandLine.h"
 #include "DefaultTrace.h"
+#include "ExitStatus.h"
 #include "QuotedText.h"
 #include "StandardStreams.h"
+#include "Writing.h"
 #include "port/Write.h"
 
 namespace ridconv {
@@ -34,7 +35,7 @@ void reportFailure(LineNumber lineNumber, ValueConverter::Failure failure, std::
   // A line too long was never kept, so there is no value to show.
   if (failure != ValueConverter::Failure::kLineTooLong) {
     message += ": ";
-    vORNcommon::quoted_text::append(message, value);
+    shared::appendQuoted(message, value);
   }
   message += '\n';
   writeToStderr(message);

@@ -7,6 +7,7 @@
 #include "DeviceIdDn.h"
 #include "DnParsing.h"
 #include "Messages.h"
+#include "StandardStreams.h"
 
 namespace ridconv {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "CommandLine.h"
+#include "Commands.h"
+#include "OutputBuffer.h"
 #include "ProductResourceIDConvert.h"
-#include "StandardStreams.h"
 
 namespace ridconv {
 

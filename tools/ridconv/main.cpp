@@ -7,8 +7,8 @@
 //
 //   ridconv [--settings FILE] [--trace LEVEL] [--trace-file FILE] COMMAND [VALUE...]
 //
-// The entry point, which takes the arguments as its system gives them, is in
-// StandardStreamsPosix.cpp or StandardStreamsWindows.cpp; see StandardStreams.h.
+// The entry point, at the end, takes the arguments as its system gives them:
+// main on POSIX, wmain on Windows (ProcessStart.h).
 
 #include <iostream>
 #include <new>
@@ -22,11 +22,16 @@
 #include "CommandLine.h"
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
+#include "ExitStatus.h"
+#include "Interruptions.h"
 #include "Messages.h"
+#include "OutputBuffer.h"
+#include "ProcessStart.h"
 #include "ProductResourceIDConvert.h"
 #include "QuotedText.h"
 #include "StandardStreams.h"
 #include "ValueConversion.h"
+#include "Writing.h"
 
 namespace ridconv {
 namespace {
@@ -103,7 +108,7 @@ class ConverterSession {
                                   const std::string& value) {
   if (value.find('\n') != std::string::npos) {
     std::string message = name + " spans lines: ";
-    vORNcommon::quoted_text::append(message, value);
+    shared::appendQuoted(message, value);
     reportError(message);
     output.writeLine("");
     return false;
@@ -173,10 +178,9 @@ class ConverterSession {
   return runCommand(*session.converter(), options);
 }
 
-}  // namespace
-
-int runRidconv(const CommandLineArguments& arguments) {
-  prepareStandardStreams();
+// Runs ridconv on `arguments` and returns its exit status (or ends the
+// process as an interrupted run or a closed output ends it).
+[[nodiscard]] int runRidconv(const CommandLineArguments& arguments) {
   int status = kExitValueFailed;
   try {
     status = run(arguments);
@@ -198,4 +202,11 @@ int runRidconv(const CommandLineArguments& arguments) {
   return status;
 }
 
+}  // namespace
 }  // namespace ridconv
+
+// main on POSIX, wmain on Windows, with the arguments as the system gives
+// them.
+int RIDCONV_MAIN(int argc, ridconv::SystemArgument argv[]) {
+  return ridconv::runRidconv(ridconv::startProcess(argc, argv));
+}

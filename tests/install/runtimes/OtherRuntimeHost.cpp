@@ -12,101 +12,25 @@
 // resdn2fdn, fdn2resdn and params. Exit status 0 when every value converted,
 // 1 when any failed, 2 on a usage error.
 //
-// Built with PRIDC_HOST_SERVICES it brings services of its own: its settings
-// know the separator ";" and the local NM "OS=9", and say on standard error
-// which key was asked ("lookup KEY"); its trace writes each record to
-// standard error as "L<level> M<module> <text>", and each function trace as
-// "enter M<module> <label>" and "exit M<module> <label>". Built without, it
-// runs on the library's default services: --settings loads their XML file,
-// and their records come to standard error through a sink.
+// Built with PRIDC_HOST_SERVICES it brings services of its own
+// (../HostServices.cpp, built with it): its settings know the separator ";"
+// and the local NM "OS=9", and say on standard error which key was asked
+// ("lookup KEY"); its trace writes each record to standard error as
+// "L<level> M<module> <text>", and each function trace as "enter M<module>
+// <label>" and "exit M<module> <label>". Built without, it runs on the
+// library's default services: --settings loads their XML file, and their
+// records come to standard error through a sink.
 
 #include <ProductResourceIDConvert.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <map>
 #include <string>
 
 #if defined(PRIDC_HOST_SERVICES)
 
-// This host's trace service has no ACE: a body is text of its own, handed
-// out under the name of the contract's type. It never leaves the host, as
-// setBody's result only comes back to trace. (Defining ACE_Message_Block
-// instead would meet the ACE that the libraries load.)
-namespace {
-struct Body {
-  std::string text;
-};
-}  // namespace
-
-namespace vORNcommon {
-
-TraceClient* TraceClient::Instance() {
-  static TraceClient client;
-  return &client;
-}
-
-bool TraceClient::checkValid(const _ETraceLevel& level, const int& /*module*/) {
-  return level >= TRACE_DEBUG && level <= TRACE_ERROR;
-}
-
-// %s (narrow text), %d and %%, the conversions the converter uses.
-ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
-  auto* body = new Body;
-  va_list args;
-  va_start(args, format);
-  for (const wchar_t* p = format; *p != L'\0'; ++p) {
-    if (*p != L'%') {
-      body->text += static_cast<char>(*p);
-    } else if (*++p == L's') {
-      body->text += va_arg(args, const char*);
-    } else if (*p == L'd') {
-      body->text += std::to_string(va_arg(args, int));
-    } else {
-      body->text += '%';
-      if (*p == L'\0') break;
-    }
-  }
-  va_end(args);
-  return reinterpret_cast<ACE_Message_Block*>(body);
-}
-
-void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* block) {
-  const auto* body = reinterpret_cast<const Body*>(block);
-  std::fprintf(stderr, "L%d M%d %s\n", static_cast<int>(level), module, body->text.c_str());
-  delete body;
-}
-
-FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
-    : m_module(module), m_label(label) {
-  std::fprintf(stderr, "enter M%d %s\n", m_module, m_label);
-}
-
-FuncTraceWrapper::~FuncTraceWrapper() { std::fprintf(stderr, "exit M%d %s\n", m_module, m_label); }
-
-}  // namespace vORNcommon
-
-namespace vORNSetting {
-
-Setting* Setting::instance() {
-  static Setting setting;
-  return &setting;
-}
-
-int Setting::getParamValue(const std::string& key, std::string& value) {
-  static const std::map<std::string, std::string> settings = {{"/vorn/eam/dn_separator", ";"},
-                                                              {"/vorn/eam/dn_localne", "OS=9"}};
-  std::fprintf(stderr, "lookup %s\n", key.c_str());
-  const auto found = settings.find(key);
-  if (found == settings.end()) return 1;
-  value = found->second;
-  return 0;
-}
-
-}  // namespace vORNSetting
+#include "HostServices.h"
 
 #else
 
@@ -150,7 +74,9 @@ bool convert(ProductResourceIDConvert& converter, const std::string& command,
 
 int main(int argc, char* argv[]) {
   int first = 1;
-#if !defined(PRIDC_HOST_SERVICES)
+#if defined(PRIDC_HOST_SERVICES)
+  host_services::reportTo(stderr);
+#else
   pridc_trace_to_sink(&toStderr, nullptr);
   pridc_trace_level(1);
   if (argc > 2 && std::strcmp(argv[1], "--settings") == 0) {

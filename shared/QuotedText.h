@@ -1,17 +1,16 @@
-#ifndef VORN_PLATFORM_DEFAULT_QUOTED_TEXT_H_
-#define VORN_PLATFORM_DEFAULT_QUOTED_TEXT_H_
+#ifndef PRIDC_SHARED_QUOTED_TEXT_H_
+#define PRIDC_SHARED_QUOTED_TEXT_H_
 
 // How a message shows text that came from its user: a value, a file name, an
 // option. One rule for the default services' messages and for ridconv's, which
 // pass on theirs, so that every message reads the same and none can be forged.
 // Header-only so that a program compiling one of the services' files alone
-// gets it too. Not exported.
+// gets it too.
 
 #include <string>
 #include <string_view>
 
-namespace vORNcommon {
-namespace quoted_text {
+namespace shared {
 
 // Appends `text` in single quotes, escaped so that whatever bytes it holds it
 // stays on the message's line and can neither pass for output of its own nor
@@ -20,7 +19,7 @@ namespace quoted_text {
 // return and tab become \n, \r and \t; every other byte (the other control
 // bytes, ESC and NUL among them, DEL, and every byte from 0x80 up, so also
 // those of UTF-8) becomes \xNN in lower-case hex.
-inline void append(std::string& message, std::string_view text) {
+inline void appendQuoted(std::string& message, std::string_view text) {
   static constexpr char kHexDigits[] = "0123456789abcdef";
   message += '\'';
   for (const char c : text) {
@@ -53,14 +52,13 @@ inline void append(std::string& message, std::string_view text) {
   message += '\'';
 }
 
-// `text` as append() shows it.
+// `text` as appendQuoted() shows it.
 [[nodiscard]] inline std::string quoted(std::string_view text) {
   std::string result;
-  append(result, text);
+  appendQuoted(result, text);
   return result;
 }
 
-}  // namespace quoted_text
-}  // namespace vORNcommon
+}  // namespace shared
 
-#endif  // VORN_PLATFORM_DEFAULT_QUOTED_TEXT_H_
+#endif  // PRIDC_SHARED_QUOTED_TEXT_H_

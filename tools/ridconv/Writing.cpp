@@ -1,10 +1,9 @@
-// Writing to the standard streams, the same on every system.
-
-#include "StandardStreams.h"
+#include "Writing.h"
 
 #include <cstring>
 #include <system_error>
 
+#include "Interruptions.h"
 #include "port/Port.h"
 
 namespace ridconv {
@@ -31,18 +30,6 @@ void writeAll(int fd, std::string_view data) {
     throw std::system_error(failure, std::generic_category());
   }
   if (limit.reached()) throw Interrupted();
-}
-
-OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity) {
-  // Room for one more line beyond the flush point, so appending never
-  // reallocates in the common case.
-  buffer_.reserve(capacity_ + 4096);
-}
-
-void OutputBuffer::flush() {
-  if (buffer_.empty()) return;
-  writeAll(fd_, buffer_);
-  buffer_.clear();
 }
 
 }  // namespace ridconv
