@@ -13,6 +13,10 @@ namespace bench {
 // Each conversion and instance() on one thread, beside its floor.
 [[nodiscard]] std::vector<summary::Comparison> registerConversionBenchmarks();
 
+// The C surface's device-ID call and batches on one thread, beside their
+// floors.
+[[nodiscard]] std::vector<summary::Comparison> registerCSurfaceBenchmarks();
+
 // instance() with a conversion on 1, 2, 4 and 8 threads.
 [[nodiscard]] std::vector<summary::Scaling> registerScalingBenchmarks();
 

@@ -6,7 +6,9 @@
 // unit, so each is an out-of-line call like a call into the converter.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace floors {
 
@@ -16,6 +18,27 @@ void snprintfDeviceId(unsigned int devId, std::string& out);
 // The one writer of a device ID's DN (the table of ranges, then
 // std::to_chars), then an assign: the limit for writing it.
 void toCharsDeviceId(unsigned int devId, std::string& out);
+
+// The one writer of a device ID's DN, copied into `buffer` with its NUL and
+// its length into `length`, as a C caller gets it: 0, or -1 when it does not
+// fit in `size` bytes.
+[[nodiscard]] int toCharsDeviceIdInto(std::uint32_t devId, char* buffer, std::size_t size,
+                                      std::size_t* length);
+
+// The DNs of `count` device IDs written straight into `buffer`, joined by
+// `delimiter` and ended by a NUL; returns their length. The caller gives
+// room for any DN and its delimiter, shared::kDeviceIdDnMax + 1 bytes an ID,
+// and a NUL, so nothing is checked on the way.
+[[nodiscard]] std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t count,
+                                                 char delimiter, char* buffer);
+
+// The device IDs of `count` DNs joined by `delimiter` in one text, read in
+// one pass: for each DN the number after its first '=' by std::from_chars,
+// then on to the next delimiter. Takes well-formed DNs of one component
+// (any separator is not looked for) and checks nothing else; returns the
+// number of DNs read.
+[[nodiscard]] std::size_t fromCharsNumbersJoined(std::string_view text, char delimiter,
+                                                 std::uint32_t* devIds, std::size_t count);
 
 // std::from_chars of the number at `numberOffset` of `dn`.
 [[nodiscard]] unsigned int fromCharsNumber(const std::string& dn, std::size_t numberOffset);

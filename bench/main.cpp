@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<summary::Comparison> comparisons = bench::registerConversionBenchmarks();
+  std::vector<summary::Comparison> comparisons = bench::registerConversionBenchmarks();
+  const std::vector<summary::Comparison> cSurface = bench::registerCSurfaceBenchmarks();
+  comparisons.insert(comparisons.end(), cSurface.begin(), cSurface.end());
   const std::vector<summary::Scaling> scalings = bench::registerScalingBenchmarks();
 
   std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());

@@ -29,7 +29,6 @@ _DevIdDnBuffer = ctypes.c_char * _DEVID_DN_SIZE
 _DEVID_DN_SIZE_ARGUMENT = ctypes.c_size_t(_DEVID_DN_SIZE)
 _create_string_buffer = ctypes.create_string_buffer
 _byref = ctypes.byref
-_c_uint32 = ctypes.c_uint32
 _c_size_t = ctypes.c_size_t
 _string_at = ctypes.string_at
 
@@ -202,10 +201,14 @@ def check_device_id(value: object, index: Optional[int] = None) -> int:
 
 # --- Conversions --------------------------------------------------------------
 #
-# The common case of each is written out, so that a single call costs as
-# little as ctypes allows. The conversions call the functions without
-# argtypes, each argument made a ctypes object of its C type here:
-# that skips ctypes' conversion of each argument, about half of a call.
+# A single call is mostly ctypes' own work: its call of a function with four
+# arguments takes longer than a plain Python function that writes the DN. So
+# each conversion below is its own common path, one Python frame, and leaves
+# the rare cases (the gate, an argument that needs checking, a failure) to
+# the helpers that all of them share. The functions are called without
+# argtypes, which skips ctypes' conversion of each argument (about half of a
+# call); each argument is the cheapest object that ctypes passes as its C
+# type.
 
 
 def _unchecked(name: str) -> Callable[..., int]:
@@ -222,18 +225,29 @@ _resdn_to_fdn = _unchecked("pridc_resdn_to_fdn")
 _fdn_to_resdn = _unchecked("pridc_fdn_to_resdn")
 
 
-def _devid_to_dn(function: Callable[..., int], value: int) -> str:
+def _device_id_entry(value: object) -> int:
+    """The entry of a call from a device ID that is not simply an int in
+    range once the converter is in use: the gate first, then `value` as a
+    device ID."""
     if _gate is not None:
         _gate()
     if type(value) is not int or not 0 <= value <= DEVICE_ID_MAX:
-        value = check_device_id(value)
-    buffer = _DevIdDnBuffer()
-    status = function(_c_uint32(value), buffer, _DEVID_DN_SIZE_ARGUMENT, None)
-    if _pending:
-        raise_pending()
+        return check_device_id(value)
+    return value
+
+
+def _after_failed_call(status: int, value: object) -> None:
+    """After a call that returned `status`, or while a callback kept an
+    exception: raises what the callback kept on this thread, else the
+    status's exception; returns when neither is this call's."""
+    raise_pending()
     if status:
         raise_status(status, value)
-    return buffer.value.decode("ascii")
+
+
+# A device ID goes to the library as a Python int, which ctypes passes as a C
+# int: in 0 ... 2**32-1 it has the bits of the uint32_t the function takes,
+# and it costs no ctypes object.
 
 
 def devid_to_fdn(device_id: int) -> str:
@@ -244,25 +258,34 @@ def devid_to_fdn(device_id: int) -> str:
     Raises TypeError for a bool or a non-integer, OverflowError for an int
     outside 0 … 2**32-1.
     """
-    return _devid_to_dn(_devid_to_fdn, device_id)
+    if _gate is not None or type(device_id) is not int or not 0 <= device_id <= DEVICE_ID_MAX:
+        device_id = _device_id_entry(device_id)
+    buffer = _DevIdDnBuffer()
+    status = _devid_to_fdn(device_id, buffer, _DEVID_DN_SIZE_ARGUMENT, None)
+    if status or _pending:
+        _after_failed_call(status, device_id)
+    return buffer.value.decode()  # ASCII
 
 
 def devid_to_resdn(device_id: int) -> str:
     """The resource DN of `device_id`; the same text as ``devid_to_fdn``."""
-    return _devid_to_dn(_devid_to_resdn, device_id)
+    if _gate is not None or type(device_id) is not int or not 0 <= device_id <= DEVICE_ID_MAX:
+        device_id = _device_id_entry(device_id)
+    buffer = _DevIdDnBuffer()
+    status = _devid_to_resdn(device_id, buffer, _DEVID_DN_SIZE_ARGUMENT, None)
+    if status or _pending:
+        _after_failed_call(status, device_id)
+    return buffer.value.decode()  # ASCII
 
 
-def _dn_to_devid(function: Callable[..., int], dn: Text) -> int:
-    if _gate is not None:
-        _gate()
-    data = dn.encode("utf-8", "surrogateescape") if type(dn) is str else encode(dn)
-    result = _c_uint32()
-    status = function(data, _c_size_t(len(data)), _byref(result))
-    if _pending:
-        raise_pending()
-    if status:
-        raise_status(status, dn)
-    return result.value
+# A DN goes to the library as bytes, whose buffer ctypes passes as it is.
+# Its length is the constant PRIDC_NUL_TERMINATED unless the DN holds a NUL:
+# a bytes object always has a NUL after its last byte, and the library's
+# strlen costs less than a c_size_t made for each call. The device ID comes
+# back in an array of one, which ctypes passes as its address without a
+# byref object.
+_NUL_TERMINATED = ctypes.c_size_t(_library.NUL_TERMINATED)
+_DeviceIdOut = ctypes.c_uint32 * 1
 
 
 def fdn_to_devid(fdn: Text) -> int:
@@ -274,12 +297,28 @@ def fdn_to_devid(fdn: Text) -> int:
     component or its first one has no ``=``, or the number is outside
     -2**31 … 2**32-1.
     """
-    return _dn_to_devid(_fdn_to_devid, fdn)
+    if _gate is not None:
+        _gate()
+    data = fdn.encode("utf-8", "surrogateescape") if type(fdn) is str else encode(fdn)
+    result = _DeviceIdOut()
+    length = _NUL_TERMINATED if 0 not in data else _c_size_t(len(data))
+    status = _fdn_to_devid(data, length, result)
+    if status or _pending:
+        _after_failed_call(status, fdn)
+    return result[0]
 
 
 def resdn_to_devid(resdn: Text) -> int:
     """The device ID of a resource DN; read as ``fdn_to_devid`` reads an FDN."""
-    return _dn_to_devid(_resdn_to_devid, resdn)
+    if _gate is not None:
+        _gate()
+    data = resdn.encode("utf-8", "surrogateescape") if type(resdn) is str else encode(resdn)
+    result = _DeviceIdOut()
+    length = _NUL_TERMINATED if 0 not in data else _c_size_t(len(data))
+    status = _resdn_to_devid(data, length, result)
+    if status or _pending:
+        _after_failed_call(status, resdn)
+    return result[0]
 
 
 def text_out(

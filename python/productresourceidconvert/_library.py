@@ -178,6 +178,8 @@ DEVID_DN_MAX = 14
 # int given as a size_t without a word, so every length and count handed to
 # the library is checked against it first.
 SIZE_MAX = 2 ** (8 * ctypes.sizeof(ctypes.c_size_t)) - 1
+# A text length that means "up to the first NUL".
+NUL_TERMINATED = SIZE_MAX
 # The largest counts of the batch forms, as the C header has them.
 DEVIDS_COUNT_MAX = SIZE_MAX // (DEVID_DN_MAX + 1)
 DNS_COUNT_MAX = SIZE_MAX // 4

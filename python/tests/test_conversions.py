@@ -82,6 +82,7 @@ def test_an_int_like_value_is_a_device_id():
         (b"NE=42", 42),
         (bytearray(b"NE=42"), 42),
         ("NE=42\0,SH=1", 42),
+        ("NE\0=5", 5),  # all of the text, not only up to its NUL
     ],
 )
 def test_a_dn_gives_the_number_of_its_first_component(dn, device_id):

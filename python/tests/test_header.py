@@ -151,7 +151,7 @@ def test_each_declared_constant_has_the_header_s_value():
         name: getattr(_library, name)
         for name in dir(_library)
         # SIZE_MAX is C's own, not the header's: the package computes it.
-        if re.fullmatch(r"(OK|E_[A-Z_]+|[A-Z_]+_MAX)", name) and name != "SIZE_MAX"
+        if re.fullmatch(r"(OK|E_[A-Z_]+|[A-Z_]+_MAX|NUL_TERMINATED)", name) and name != "SIZE_MAX"
     }
     assert declared, "the package declares no constants"
     for name, value in declared.items():

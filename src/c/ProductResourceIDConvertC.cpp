@@ -10,11 +10,15 @@
 #include <string_view>
 #include <type_traits>
 
+#include "ByteCount.h"
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
 #include "DeviceIdDn.h"
 #include "ProductResourceIDConvert.h"
 #include "Surface.h"
+// The rule by which the class reads a DN, which is not exported from its
+// library: inline, from the converter's sources beside this folder.
+#include "../DnText.h"
 
 namespace {
 
@@ -46,6 +50,32 @@ void writeMessage(std::string_view text, char* message, std::size_t size) {
 using DnToDevId = int (ProductResourceIDConvert::*)(const std::string&, unsigned int&);
 using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string&);
 
+// Room for every device ID's DN and its NUL in a buffer of
+// PRIDC_DEVID_DN_MAX + 1 bytes, the size the header promises will do: a DN
+// written where that much room is left needs no copy and no check.
+static_assert(sizeof(shared::DeviceIdDn) <= PRIDC_DEVID_DN_MAX + 1,
+              "the writer's room fits in the header's bound");
+
+// Writes the DN of `deviceId` at `at`, which has room for any DN, and returns
+// its length.
+[[nodiscard]] std::size_t writeDnInPlace(std::uint32_t deviceId, char* at) noexcept {
+  // The writer's array is of char, whose objects may be written through it.
+  return shared::writeDeviceIdDn(deviceId, *reinterpret_cast<shared::DeviceIdDn*>(at));
+}
+
+// The DN of `deviceId` by the rules of text out: PRIDC_OK or PRIDC_E_BUFFER.
+[[nodiscard]] int writeDn(std::uint32_t deviceId, const TextOut& out) noexcept {
+  if (out.size >= sizeof(shared::DeviceIdDn)) {
+    const std::size_t length = writeDnInPlace(deviceId, out.buffer);
+    out.buffer[length] = '\0';
+    if (out.length != nullptr) *out.length = length;
+    return PRIDC_OK;
+  }
+  shared::DeviceIdDn dn;
+  const std::size_t length = shared::writeDeviceIdDn(deviceId, dn);
+  return out.write({dn, length});
+}
+
 // AdpDevID2FDN and AdpDevID2ResDN give the same DN for every ID, and
 // neither fails: both directions' calls and batches write it with the one
 // writer of a device ID's DN, which takes a fraction of the time of the
@@ -55,13 +85,14 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
     out.clear();
     return PRIDC_E_ARGUMENT;
   }
+  // Once the converter exists, writing a DN calls neither the class nor a
+  // service and throws nothing: the guard would have nothing to catch and a
+  // call's notes nothing to note.
+  if (pridc_c::heldConverter() != nullptr) return writeDn(deviceId, out);
   // The class is not called, but a call is a first use like any other: it
   // creates the converter, which reads its settings.
-  const int status = withConverter([&](ProductResourceIDConvert&) {
-    shared::DeviceIdDn dn;
-    const std::size_t length = shared::writeDeviceIdDn(deviceId, dn);
-    return out.write({dn, length});
-  });
+  const int status =
+      withConverter([&](ProductResourceIDConvert&) { return writeDn(deviceId, out); });
   // No conversion fails, but creating the converter may.
   if (status != PRIDC_OK && status != PRIDC_E_BUFFER) out.clear();
   return status;
@@ -114,6 +145,37 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
   return status;
 }
 
+// Writes the DNs of `count` IDs joined by `delimiter` into `buffer` while
+// they fit in `size` bytes with a NUL after them, and returns their whole
+// length; past what fits only the length is counted. Writes no NUL.
+[[nodiscard]] std::size_t joinDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
+                                  char* buffer, std::size_t size) noexcept {
+  std::size_t needed = 0;
+  shared::DeviceIdDn dn;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t delimiterLength = i > 0 ? 1 : 0;
+    // In place while there is room for the delimiter and the writer's
+    // array, which holds any DN and the NUL after it.
+    if (needed < size && size - needed >= delimiterLength + sizeof dn) {
+      if (i > 0) buffer[needed++] = delimiter;
+      needed += writeDnInPlace(deviceIds[i], buffer + needed);
+      continue;
+    }
+    const std::size_t length = shared::writeDeviceIdDn(deviceIds[i], dn);
+    const std::size_t piece = length + delimiterLength;
+    // Once a DN did not fit, `needed` is past the buffer and nothing more
+    // is written.
+    if (needed + piece < size) {
+      if (i > 0) buffer[needed++] = delimiter;
+      std::memcpy(buffer + needed, dn, length);
+      needed += length;
+    } else {
+      needed += piece;
+    }
+  }
+  return needed;
+}
+
 [[nodiscard]] int devIdsToDns(const std::uint32_t* deviceIds, std::size_t count, char delimiter,
                               const TextOut& out) {
   // Refused before anything is read or written. Up to the bound every DN
@@ -124,21 +186,7 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
   // The class is not called, but a batch is a first use like any other: it
   // creates the converter, which reads its settings.
   const int status = withConverter([&](ProductResourceIDConvert&) {
-    // Written straight into the caller's buffer while it fits; past that
-    // only the length is counted.
-    std::size_t needed = 0;
-    shared::DeviceIdDn dn;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t length = shared::writeDeviceIdDn(deviceIds[i], dn);
-      const std::size_t piece = length + (i > 0 ? 1 : 0);
-      if (needed + piece < out.size) {
-        if (i > 0) out.buffer[needed++] = delimiter;
-        std::memcpy(out.buffer + needed, dn, length);
-        needed += length;
-      } else {
-        needed += piece;
-      }
-    }
+    const std::size_t needed = joinDns(deviceIds, count, delimiter, out.buffer, out.size);
     if (out.length != nullptr) *out.length = needed;
     if (needed >= out.size) {
       if (out.size > 0) out.buffer[0] = '\0';
@@ -151,6 +199,13 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
   return status;
 }
 
+// Whether `text` holds `count` DNs joined by `delimiter`: count - 1
+// delimiters, or for count 0 no text at all.
+[[nodiscard]] bool holdsDns(std::string_view text, char delimiter, std::size_t count) noexcept {
+  if (count == 0) return text.empty();
+  return pridc_c::countOf(delimiter, text) == count - 1;
+}
+
 [[nodiscard]] int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength,
                               char delimiter, std::uint32_t* deviceIds, int* statuses,
                               std::size_t count, std::size_t* firstFailed) {
@@ -161,31 +216,42 @@ using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string
     return PRIDC_E_ARGUMENT;
   }
   if (count > PRIDC_DNS_COUNT_MAX) return PRIDC_E_OVERFLOW;
-  // Converts nothing, so writes nothing and traces nothing, unless the text
-  // holds `count` DNs: this needs the whole text's delimiters counted
-  // before the first DN converts, and no less.
-  const std::size_t delimiters =
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter));
-  // Counted as delimiters: count - 1 of them, or for count 0 no text at all.
-  const bool agrees = count == 0 ? text.empty() : delimiters == count - 1;
-  if (!agrees) return PRIDC_E_ARGUMENT;
+  // A text that holds another number of DNs than `count` converts nothing,
+  // writes nothing and traces nothing, and that is known only at its end.
+  // By then a pass that converted would have overwritten what the caller's
+  // arrays held and traced the DNs that failed, neither of which can be
+  // taken back: so the delimiters are counted in a pass of their own first,
+  // a count that the compiler turns into vector compares, and the DNs are
+  // read in a second.
+  if (!holdsDns(text, delimiter, count)) return PRIDC_E_ARGUMENT;
 
   // Every ID and status is written once, by the loop; a call that fails as
   // a whole writes them all below instead.
   std::size_t failed = count;
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
-    // The class takes a std::string: one, reused, so that no DN is
-    // allocated (a DN longer than any before it grows it once).
-    std::string dn;
+    // Read once for the batch: the class writes it only as the converter is
+    // made.
+    const std::string separator = instance.GetNEDNSeparator();
+    // A DN is read in place, with the rule the class reads it with, and
+    // only one that fails goes to the class, copied into the std::string it
+    // takes: the class reads it the same way, fails the same way, and
+    // leaves the single form's trace records (a success leaves none).
+    std::string failing;
     std::string_view rest = text;
     for (std::size_t i = 0; i < count; ++i) {
       // The last DN runs to the end of the text: the count says it holds no
       // delimiter.
       const std::size_t end = i + 1 < count ? rest.find(delimiter) : rest.size();
-      dn.assign(rest.data(), end);
+      const std::string_view dn = rest.substr(0, end);
       rest.remove_prefix(i + 1 < count ? end + 1 : end);
-      unsigned int id = 0;
-      const bool converted = (instance.*conversion)(dn, id) == 0;
+      const std::int64_t read = vORNsac::dn::deviceIdOfDn(dn, separator);
+      unsigned int id = static_cast<std::uint32_t>(read);
+      bool converted = read != vORNsac::dn::kNoDeviceIdNumber;
+      if (!converted) {
+        failing.assign(dn);
+        id = 0;
+        converted = (instance.*conversion)(failing, id) == 0;
+      }
       deviceIds[i] = id;
       if (statuses != nullptr) statuses[i] = converted ? PRIDC_OK : PRIDC_E_CONVERSION;
       if (!converted && failed == count) failed = i;

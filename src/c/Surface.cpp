@@ -7,13 +7,10 @@
 #include <mutex>
 
 namespace pridc_c {
-namespace {
 
-// The converter, once instance() has given it, so that a conversion costs no
-// call to instance() (nor the function trace it holds). Cleared by
-// destroyConverter(); the class's own destroy() must not be called while the
-// surface is in use.
-std::atomic<ProductResourceIDConvert*> g_converter{nullptr};
+std::atomic<ProductResourceIDConvert*> detail::g_converter{nullptr};
+
+namespace {
 
 // Guards the hand-over of services against the first use of the class.
 std::mutex g_servicesMutex;
@@ -48,23 +45,21 @@ int handOver(bool& handedOver, void (*install)(const void*), const void* what) {
 ProductResourceIDConvert* freshInstance() {
   fixServices();
   ProductResourceIDConvert* const instance = ProductResourceIDConvert::instance();
-  if (instance != nullptr) g_converter.store(instance, std::memory_order_release);
+  if (instance != nullptr) detail::g_converter.store(instance, std::memory_order_release);
   return instance;
 }
 
 ProductResourceIDConvert* converter() {
-  ProductResourceIDConvert* const ready = g_converter.load(std::memory_order_acquire);
-  return ready != nullptr ? ready : freshInstance();
+  ProductResourceIDConvert* const held = heldConverter();
+  return held != nullptr ? held : freshInstance();
 }
 
 void destroyConverter() {
   fixServices();
-  g_converter.store(nullptr, std::memory_order_release);
+  detail::g_converter.store(nullptr, std::memory_order_release);
   ProductResourceIDConvert::destroy();
 }
 
-bool isConverter(const ProductResourceIDConvert* object) {
-  return object == g_converter.load(std::memory_order_acquire);
-}
+bool isConverter(const ProductResourceIDConvert* object) { return object == heldConverter(); }
 
 }  // namespace pridc_c

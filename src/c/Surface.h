@@ -4,6 +4,7 @@
 // What every function of the C surface shares: no exception leaves it, the
 // rules of text in and text out, and the process's converter.
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -77,6 +78,21 @@ void destroyConverter();
 // Whether `object` is the converter that the surface holds.
 [[nodiscard]] bool isConverter(const ProductResourceIDConvert* object);
 
+namespace detail {
+// The converter once instance() has given it, so that a conversion costs no
+// call to instance() (nor the function trace it holds). Cleared by
+// destroyConverter(); the class's own destroy() must not be called while the
+// surface is in use.
+extern std::atomic<ProductResourceIDConvert*> g_converter;
+}  // namespace detail
+
+// The converter the surface holds, or null before its first use (and after
+// destroyConverter()). A call that needs nothing of the converter but that
+// it exists takes it from here, and goes through converter() when it is null.
+[[nodiscard]] inline ProductResourceIDConvert* heldConverter() noexcept {
+  return detail::g_converter.load(std::memory_order_acquire);
+}
+
 // Runs `body(converter)` on the process's converter.
 template <typename Body>
 [[nodiscard]] int withConverter(Body&& body) noexcept {
@@ -115,7 +131,7 @@ struct TextOut {
   }
 
   // Writes `text` by the rules of snprintf.
-  [[nodiscard]] int write(std::string_view text) const {
+  [[nodiscard]] int write(std::string_view text) const noexcept {
     if (length != nullptr) *length = text.size();
     if (text.size() >= size) {
       if (size > 0) buffer[0] = '\0';

@@ -314,6 +314,33 @@ static void devids_to_dns(void) {
       PRIDC_OK);
   CHECK_TEXT(buffer, "NE=-2147483648,NE=-2147483648,NE=-2147483648");
 
+  /* Every size of buffer, for DNs long and short: whole DNs are written
+     while any DN fits in what is left, and checked one by one after that,
+     and neither writes past the size. */
+  {
+    static const uint32_t mixed[] = {0x80000000u, 42, 0x80000000u, 1, 0xA00000};
+    static const char expected[] = "NE=-2147483648\nNE=42\nNE=-2147483648\nOS=1\nEMS=10485760";
+    const size_t expected_length = sizeof expected - 1;
+    char sized[sizeof expected + 1];
+    size_t size;
+    check_case("every size of buffer");
+    for (size = 0; size <= sizeof expected; ++size) {
+      const int fits = size > expected_length;
+      size_t k;
+      memset(sized, CANARY, sizeof sized);
+      length = 999;
+      CHECK_STATUS(pridc_devids_to_fdns(mixed, ARRAY_SIZE(mixed), '\n', sized, size, &length),
+                   fits ? PRIDC_OK : PRIDC_E_BUFFER);
+      CHECK_EQ(length, expected_length);
+      if (fits) {
+        CHECK_TEXT(sized, expected);
+      } else if (size > 0) {
+        CHECK_EQ(sized[0], '\0');
+      }
+      for (k = size; k < sizeof sized; ++k) CHECK_EQ(sized[k], CANARY);
+    }
+  }
+
   /* A refused batch reads and writes nothing: the buffer and the length
      keep what they held. A count past the bound is refused before the IDs
      are read, so no array of that size is needed to show it. */

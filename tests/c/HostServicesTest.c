@@ -200,6 +200,31 @@ static void host_settings(void) {
   memcpy(dn + 4 + sizeof separator, "SH=1", 5);
   CHECK_STATUS(pridc_fdn_to_devid(dn, 8 + sizeof separator, &id), PRIDC_OK);
   CHECK_EQ(id, 7);
+  /* A batch reads its DNs at the same separator, all of it: the DN above;
+     one whose first component, before the separator, has no '='; and one
+     that holds the separator's first byte alone, which splits nothing. */
+  check_case("a batch at the separator");
+  {
+    char dns[2 * sizeof separator + 32];
+    size_t at = 0;
+    uint32_t ids[3] = {99, 99, 99};
+    size_t first_failed = 99;
+    /* Each literal with its NUL, which the next piece overwrites. */
+    memcpy(dns, dn, 8 + sizeof separator);
+    at += 8 + sizeof separator;
+    memcpy(dns + at, "\nA", 3);
+    at += 2;
+    memcpy(dns + at, separator, sizeof separator);
+    at += sizeof separator;
+    memcpy(dns + at, "NE=8\nNE|=5", 11);
+    at += 10;
+    CHECK_STATUS(pridc_fdns_to_devids(dns, at, '\n', ids, NULL, 3, &first_failed),
+                 PRIDC_E_CONVERSION);
+    CHECK_EQ(first_failed, 1);
+    CHECK_EQ(ids[0], 7);
+    CHECK_EQ(ids[1], 0);
+    CHECK_EQ(ids[2], 5);
+  }
 
   check_case("too late");
   CHECK_STATUS(use_host_trace(), PRIDC_E_STATE);
@@ -278,6 +303,29 @@ static void host_trace(void) {
       "record 5 1 AdpResDN2DevID: get DevID failed! strResDN(x)\n"
       "enabled 5 1\n"
       "record 5 1 ProductResourceIDConvert::AdpFDN2DevID return error, strFdn=x, iRet=-1\n");
+
+  /* A batch leaves the records of its DNs that fail, as each alone leaves
+     them, and none for those that convert; a batch refused for its count
+     converts nothing and so leaves none. */
+  check_case("a batch's records");
+  {
+    uint32_t ids[3];
+    CHECK_STATUS(pridc_fdns_to_devids(TEXT("NE=1\nx\nNE=2"), '\n', ids, NULL, 3, NULL),
+                 PRIDC_E_CONVERSION);
+    CHECK_LOG(
+        "enabled 5 1\n"
+        "record 5 1 AdpResDN2DevID: get DevID failed! strResDN(x)\n"
+        "enabled 5 1\n"
+        "record 5 1 ProductResourceIDConvert::AdpFDN2DevID return error, strFdn=x, iRet=-1\n");
+    CHECK_STATUS(pridc_resdns_to_devids(TEXT("y\nNE=1"), '\n', ids, NULL, 2, NULL),
+                 PRIDC_E_CONVERSION);
+    CHECK_LOG(
+        "enabled 5 1\n"
+        "record 5 1 AdpResDN2DevID: get DevID failed! strResDN(y)\n");
+    CHECK_STATUS(pridc_fdns_to_devids(TEXT("x\nNE=1\nx"), '\n', ids, NULL, 2, NULL),
+                 PRIDC_E_ARGUMENT);
+    CHECK_LOG("");
+  }
 
   check_case("a second initialize, finalize and destroy");
   CHECK_STATUS(pridc_converter_initialize(converter, NULL, &long_result), PRIDC_OK);

@@ -1,0 +1,183 @@
+// The C surface's device-ID call and its two batches, beside their floors.
+// Before a contender is timed, its output is checked against what the class
+// gives for the same inputs: a floor that wrote something else would not be
+// the least work for the same result.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Benchmarks.h"
+#include "Floors.h"
+#include "Inputs.h"
+#include "Measure.h"
+#include "ProductResourceIDConvert.h"
+#include "ProductResourceIDConvertC.h"
+
+namespace bench {
+namespace {
+
+using vORNsac::ProductResourceIDConvert;
+
+constexpr char kDelimiter = '\n';
+
+// The varied device IDs as one batch, and what the class gives for them.
+struct Batch {
+  std::vector<std::uint32_t> ids;
+  std::vector<std::string> dns;         // the class's DN of each ID
+  std::string joined;                   // those DNs joined by kDelimiter
+  std::vector<std::uint32_t> idsOfDns;  // the class's reading of each DN
+};
+
+const Batch& batch() {
+  static const Batch made = [] {
+    ProductResourceIDConvert* const cvt = ProductResourceIDConvert::instance();
+    Batch b;
+    for (const unsigned int id : inputs::variedDeviceIds()) {
+      std::string dn;
+      cvt->AdpDevID2FDN(id, dn);
+      unsigned int back = 0;
+      static_cast<void>(cvt->AdpFDN2DevID(dn, back));
+      if (!b.joined.empty()) b.joined += kDelimiter;
+      b.joined += dn;
+      b.ids.push_back(id);
+      b.dns.push_back(std::move(dn));
+      b.idsOfDns.push_back(back);
+    }
+    return b;
+  }();
+  return made;
+}
+
+// Room for every DN of the batch, its delimiter and the NUL.
+std::size_t joinedCapacity() { return batch().ids.size() * (PRIDC_DEVID_DN_MAX + 1) + 1; }
+
+// Ends the benchmark when `same` is false: its contender would be timed
+// giving another result than the class.
+bool checked(benchmark::State& state, bool same) {
+  if (!same) state.SkipWithError("the output differs from the class's");
+  return same;
+}
+
+// `write(id, buffer, size, length)`, which returns 0 on success, over the
+// varied IDs into one buffer of PRIDC_DEVID_DN_MAX + 1 bytes.
+template <typename Write>
+void overDeviceIds(benchmark::State& state, Write write) {
+  const Batch& b = batch();
+  char buffer[PRIDC_DEVID_DN_MAX + 1];
+  std::size_t length = 0;
+  bool same = true;
+  for (std::size_t i = 0; i < b.ids.size() && same; ++i) {
+    same = write(b.ids[i], buffer, sizeof buffer, &length) == 0 &&
+           std::string_view(buffer, length) == b.dns[i] && buffer[length] == '\0';
+  }
+  if (!checked(state, same)) return;
+  std::size_t index = 0;
+  measure(state, b.ids.size(), [&] {
+    const int code =
+        write(b.ids[inputs::next(index, b.ids.size())], buffer, sizeof buffer, &length);
+    benchmark::DoNotOptimize(buffer);
+    return code;
+  });
+}
+
+// `join(ids, count, buffer, length)`, which returns 0 on success, over the
+// whole batch.
+template <typename Join>
+void overTheBatchOfIds(benchmark::State& state, Join join) {
+  const Batch& b = batch();
+  std::vector<char> buffer(joinedCapacity());
+  std::size_t length = 0;
+  const bool same = join(b.ids.data(), b.ids.size(), buffer.data(), &length) == 0 &&
+                    std::string_view(buffer.data(), length) == b.joined;
+  if (!checked(state, same)) return;
+  measure(state, 1, [&] {
+    const int code = join(b.ids.data(), b.ids.size(), buffer.data(), &length);
+    benchmark::DoNotOptimize(buffer.data());
+    return code;
+  });
+}
+
+// `read(text, ids, count)`, which returns 0 on success, over the whole
+// batch's DNs.
+template <typename Read>
+void overTheBatchOfDns(benchmark::State& state, Read read) {
+  const Batch& b = batch();
+  std::vector<std::uint32_t> ids(b.ids.size(), 0xDEADBEEFu);
+  const bool same = read(b.joined, ids.data(), ids.size()) == 0 && ids == b.idsOfDns;
+  if (!checked(state, same)) return;
+  measure(state, 1, [&] {
+    const int code = read(b.joined, ids.data(), ids.size());
+    benchmark::DoNotOptimize(ids.data());
+    return code;
+  });
+}
+
+template <typename Function>
+void add(const std::string& name, Function function) {
+  benchmark::RegisterBenchmark(name.c_str(), function);
+}
+
+void addDeviceIdToDn(std::vector<summary::Comparison>& out) {
+  add("pridc_devid_to_fdn/varied_ids", [](benchmark::State& state) {
+    overDeviceIds(state, [](std::uint32_t id, char* buffer, std::size_t size, std::size_t* length) {
+      return pridc_devid_to_fdn(id, buffer, size, length);
+    });
+  });
+  add("floor:to_chars_into/varied_ids",
+      [](benchmark::State& state) { overDeviceIds(state, floors::toCharsDeviceIdInto); });
+  out.push_back({"pridc_devid_to_fdn, varied IDs", "pridc_devid_to_fdn/varied_ids",
+                 "floor:to_chars_into/varied_ids", 2, true});
+}
+
+void addBatches(std::vector<summary::Comparison>& out) {
+  const std::string suffix = "/batch:" + std::to_string(batch().ids.size());
+  add("pridc_devids_to_fdns" + suffix, [](benchmark::State& state) {
+    overTheBatchOfIds(
+        state, [](const std::uint32_t* ids, std::size_t count, char* buffer, std::size_t* length) {
+          return pridc_devids_to_fdns(ids, count, kDelimiter, buffer, joinedCapacity(), length);
+        });
+  });
+  add("floor:to_chars_joined" + suffix, [](benchmark::State& state) {
+    overTheBatchOfIds(
+        state, [](const std::uint32_t* ids, std::size_t count, char* buffer, std::size_t* length) {
+          *length = floors::toCharsDeviceIdsJoined(ids, count, kDelimiter, buffer);
+          return 0;
+        });
+  });
+  add("pridc_fdns_to_devids" + suffix, [](benchmark::State& state) {
+    overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, std::size_t count) {
+      std::size_t firstFailed = 0;
+      return pridc_fdns_to_devids(text.data(), text.size(), kDelimiter, ids, nullptr, count,
+                                  &firstFailed);
+    });
+  });
+  add("floor:from_chars_joined" + suffix, [](benchmark::State& state) {
+    overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, std::size_t count) {
+      return floors::fromCharsNumbersJoined(text, kDelimiter, ids, count) == count ? 0 : -1;
+    });
+  });
+
+  const std::string of = std::to_string(batch().ids.size());
+  out.push_back({"pridc_devids_to_fdns, " + of + " varied IDs", "pridc_devids_to_fdns" + suffix,
+                 "floor:to_chars_joined" + suffix, 1.2, true});
+  out.push_back({"pridc_fdns_to_devids, " + of + " FDNs", "pridc_fdns_to_devids" + suffix,
+                 "floor:from_chars_joined" + suffix, 1.5, true});
+}
+
+}  // namespace
+
+std::vector<summary::Comparison> registerCSurfaceBenchmarks() {
+  // Built now rather than on a benchmark's first call, so the first timed
+  // benchmark does not pay for them.
+  static_cast<void>(batch());
+
+  std::vector<summary::Comparison> comparisons;
+  addDeviceIdToDn(comparisons);
+  addBatches(comparisons);
+  return comparisons;
+}
+
+}  // namespace bench
