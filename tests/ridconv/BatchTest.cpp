@@ -134,5 +134,31 @@ TEST(RidconvBatchLarge, StaysAlignedAcrossBlocks) {
   EXPECT_EQ(serial.err, result.err);
 }
 
+// DNs are split at the separator of the settings, not at ",", on the worker
+// threads as on one thread, where a DN that names no device ID is traced.
+TEST(RidconvBatchSettings, SplitsDnsAtTheConfiguredSeparator) {
+  TempDir dir;
+  dir.write("settings.xml", "<vorn><eam><dn_separator>::</dn_separator></eam></vorn>\n");
+  const std::string input = "A,NE=4::X=1\n::NE=9\nX::NE=8\n";
+  const std::string settings = "@DIR@/settings.xml";
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--trace", "5"}}) {
+    std::vector<std::string> args = {"--settings", settings};
+    args.insert(args.end(), options.begin(), options.end());
+    args.emplace_back("resdn2devid");
+    const Result result = runRidconv(dir, args, input);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "4\n9\n\n");
+    const std::string message = "ridconv: line 3: no device ID in DN: 'X::NE=8'\n";
+    if (options.empty()) {
+      EXPECT_EQ(result.err, message);
+    } else {
+      EXPECT_NE(result.err.find("AdpResDN2DevID: get DevID failed! strResDN(X::NE=8)\n" + message),
+                std::string::npos)
+          << result.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ridconv_test

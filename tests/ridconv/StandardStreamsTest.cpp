@@ -205,11 +205,20 @@ class Child {
   }
 
   Ending wait() {
+    long peakResidentKib = 0;
+    return wait(peakResidentKib);
+  }
+
+  // As wait(), and sets `peakResidentKib` to the child's largest resident
+  // set.
+  Ending wait(long& peakResidentKib) {
     int wstatus = 0;
-    while (::waitpid(pid_, &wstatus, 0) < 0) {
-      if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    rusage usage{};
+    while (::wait4(pid_, &wstatus, 0, &usage) < 0) {
+      if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "wait4");
     }
     pid_ = -1;
+    peakResidentKib = usage.ru_maxrss;
     return endingOf(wstatus);
   }
 
@@ -422,6 +431,41 @@ INSTANTIATE_TEST_SUITE_P(Batch, RidconvFileSizeLimit, ::testing::Values(kParalle
                          [](const ::testing::TestParamInfo<std::vector<std::string>>& instance) {
                            return instance.index == 0 ? "Parallel" : "Serial";
                          });
+
+// --- Memory ---------------------------------------------------------------
+
+// Reading outpaces converting, so only the bound on the chunks in flight
+// keeps a large input out of memory: ridconv's peak resident set is about the
+// same for 8 MB of input, already many more chunks than may be in flight,
+// and for 64 MB. Compared with each other rather than with a figure, so that
+// what a sanitizer adds counts on both sides.
+TEST(RidconvBatchMemory, StaysBoundedWhateverTheInputSize) {
+  TempDir dir;
+  const std::string line = "4294967295\n";
+  const auto peakFor = [&](std::size_t megabytes) {
+    const std::size_t lineCount = (megabytes << 20) / line.size();
+    {
+      std::string block;
+      for (int i = 0; i < 1000; ++i) block += line;
+      std::ofstream input(dir.file("in"), std::ios::binary | std::ios::trunc);
+      for (std::size_t written = 0; written < lineCount; written += 1000) input << block;
+    }
+    const int in = openFile(dir.file("in"), O_RDONLY);
+    const int out = openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+    Child child(dir, kParallel, {in, out, STDERR_FILENO});
+    long peakKib = 0;
+    const Ending ending = child.wait(peakKib);
+    EXPECT_EQ(ending, exited(0));
+    EXPECT_EQ(::lseek(out, 0, SEEK_END), static_cast<off_t>((lineCount + 999) / 1000 * 1000 * 6))
+        << "not one \"NE=-1\" for each line";
+    for (const int fd : {in, out}) ::close(fd);
+    return peakKib;
+  };
+  const long small = peakFor(8);
+  const long large = peakFor(64);
+  EXPECT_LT(large - small, 16 * 1024)
+      << "peak resident set " << small << " KiB for 8 MB, " << large << " KiB for 64 MB";
+}
 
 // --- Pipes ----------------------------------------------------------------
 

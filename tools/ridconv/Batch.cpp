@@ -1,14 +1,18 @@
 #include "Batch.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "Processors.h"
 #include "StandardStreams.h"
 #include "ValueConversion.h"
+#include "Writing.h"
 
 namespace ridconv {
 namespace {
@@ -32,6 +37,30 @@ class ReadError : public std::system_error {
   using std::system_error::system_error;
 };
 
+// Bytes whose growth is left uninitialised: a read fills them at once, and
+// zeroing every chunk's room first would cost the reading thread, which sets
+// the pace, a pass over all of the input.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  explicit UninitialisedAllocator(const UninitialisedAllocator<U>& /*other*/) noexcept {}
+
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using Bytes = std::vector<char, UninitialisedAllocator<char>>;
+
 // Lines of the input, as one read gave them.
 struct Chunk {
   // A line longer than kMaxLineLength ended just before `text`; its bytes
@@ -39,7 +68,7 @@ struct Chunk {
   bool afterLongLine = false;
   // Whole lines, each ending with "\n" except the last line of an input that
   // does not end with one.
-  std::vector<char> text;
+  Bytes text;
 
   [[nodiscard]] bool empty() const { return !afterLongLine && text.empty(); }
 };
@@ -62,8 +91,8 @@ class ChunkReader {
  private:
   int fd_;
   std::size_t readSize_;
-  std::vector<char> partial_;  // the start of a line that has not ended yet
-  bool inLongLine_ = false;    // dropping the rest of a line that is too long
+  Bytes partial_;            // the start of a line that has not ended yet
+  bool inLongLine_ = false;  // dropping the rest of a line that is too long
   bool atEnd_ = false;
 };
 
@@ -87,8 +116,7 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
 // The length of the line from `begin` to `end`, without its line end: a
 // carriage return just before `end` is left out, whether a newline follows
 // (CR LF) or may still follow in the next read.
-[[nodiscard]] std::size_t lineLength(std::vector<char>::const_iterator begin,
-                                     std::vector<char>::const_iterator end) {
+[[nodiscard]] std::size_t lineLength(Bytes::const_iterator begin, Bytes::const_iterator end) {
   const auto length = static_cast<std::size_t>(end - begin);
   return length > 0 && *(end - 1) == '\r' ? length - 1 : length;
 }
@@ -98,7 +126,7 @@ ChunkReader::ChunkReader(int fd, std::size_t readSize)
 
 bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting) {
   chunk.afterLongLine = false;
-  std::vector<char>& text = chunk.text;
+  Bytes& text = chunk.text;
   text.assign(partial_.begin(), partial_.end());
   partial_.clear();
   if (atEnd_) {
@@ -158,32 +186,7 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
   return true;
 }
 
-// --- on the calling thread ---------------------------------------------------
-
-// Each failure is reported as soon as its line is converted, so messages and
-// trace records stay in input order.
-[[nodiscard]] bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter,
-                                        Conversion conversion) {
-  LineConverter lines(converter, conversion);
-  ChunkReader input(kStandardInput);
-  Chunk chunk;
-  LineNumber lineNumber = 0;
-  bool readFailed = false;
-  try {
-    while (input.next(chunk, [&] { lines.flush(); })) {
-      if (chunk.afterLongLine) lines.skipLongLine(++lineNumber);
-      forEachLine(std::string_view(chunk.text.data(), chunk.text.size()),
-                  [&](std::string_view line) { lines.convert(++lineNumber, line); });
-    }
-  } catch (const ReadError& error) {
-    reportError("cannot read standard input: " + error.code().message());
-    readFailed = true;
-  }
-  lines.flush();
-  return !readFailed && !lines.failed();
-}
-
-// --- on several threads ------------------------------------------------------
+// --- converting a chunk ------------------------------------------------------
 
 // One chunk of input and what converting it gave.
 struct ChunkWork {
@@ -197,51 +200,207 @@ struct ChunkWork {
   std::string output;
   std::vector<FailedLine> failures;
   std::size_t lines = 0;
+  // Set by the worker under the pool's lock once the fields above are final.
+  bool converted = false;
+  std::exception_ptr error;  // what converting threw (memory ran out)
 
   void clear() {
     output.clear();
     failures.clear();
     lines = 0;
+    converted = false;
+    error = nullptr;
   }
 };
 
-// Runs on a worker thread; touches nothing but `work` and the converter.
-void convertChunk(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
-                  ChunkWork& work) {
-  ValueConverter values(converter, conversion);
+// Converts the lines of `work.input` into `work.output`, one output line for
+// each, an empty one for a line that failed; calls `onFailure(failedLine)`
+// for each line that failed, as soon as it has.
+template <typename OnFailure>
+void convertChunk(ValueConverter& values, ChunkWork& work, OnFailure&& onFailure) {
   if (work.input.afterLongLine) {
-    work.failures.push_back({++work.lines, ValueConverter::Failure::kLineTooLong, {}});
+    onFailure(ChunkWork::FailedLine{++work.lines, ValueConverter::Failure::kLineTooLong, {}});
     work.output += '\n';
   }
-  const std::vector<char>& text = work.input.text;
+  const Bytes& text = work.input.text;
   forEachLine(std::string_view(text.data(), text.size()), [&](std::string_view line) {
     ++work.lines;
-    const ValueConverter::Failure failure = values.convert(line);
-    if (failure == ValueConverter::Failure::kNone) {
-      work.output.append(values.result());
-    } else {
-      work.failures.push_back({work.lines, failure, line});
+    const ValueConverter::Failure failure = values.convert(line, work.output);
+    if (failure != ValueConverter::Failure::kNone) {
+      onFailure(ChunkWork::FailedLine{work.lines, failure, line});
     }
     work.output += '\n';
   });
 }
 
-// Chunks being converted, in input order, and the writing of their results.
-class Pipeline {
- public:
-  Pipeline(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
-      : converter_(converter), conversion_(conversion), output_(kStandardOutput) {}
+// Writes the results of a chunk after what `output` holds. Those of a large
+// chunk go out as they are, without a copy into the buffer: on several
+// threads, the one thread that reads and writes sets the pace.
+void writeResults(OutputBuffer& output, std::string_view results) {
+  constexpr std::size_t kLargeResults = std::size_t{64} << 10;
+  if (results.size() < kLargeResults) {
+    output.write(results);
+    return;
+  }
+  output.flush();
+  writeAll(kStandardOutput, results);
+}
 
-  // Waits for every chunk still converting, so that none outlives its
-  // buffers, whatever is thrown.
-  ~Pipeline() {
-    for (auto& [work, converted] : inFlight_) {
-      if (converted.valid()) converted.wait();
+// --- on the calling thread ---------------------------------------------------
+
+// Each failure is reported as soon as its line is converted, so messages and
+// trace records stay in input order.
+[[nodiscard]] bool convertBatchSerially(vORNsac::ProductResourceIDConvert& converter,
+                                        Conversion conversion) {
+  ValueConverter values(converter, conversion);
+  OutputBuffer output(kStandardOutput);
+  ChunkReader input(kStandardInput);
+  ChunkWork work;
+  LineNumber linesBefore = 0;  // in the chunks converted
+  bool failed = false;
+  bool readFailed = false;
+  try {
+    while (input.next(work.input, [&] { output.flush(); })) {
+      work.clear();
+      convertChunk(values, work, [&](const ChunkWork::FailedLine& line) {
+        failed = true;
+        reportFailure(linesBefore + line.line, line.failure, line.value);
+      });
+      linesBefore += work.lines;
+      writeResults(output, work.output);
+    }
+  } catch (const ReadError& error) {
+    output.flush();
+    reportError("cannot read standard input: " + error.code().message());
+    readFailed = true;
+  }
+  if (!readFailed) output.flush();
+  return !readFailed && !failed;
+}
+
+// --- on several threads ------------------------------------------------------
+
+// Converts `work` on a worker thread, keeping its failures to be reported
+// when the chunk is written.
+void convertChunkForLater(ValueConverter& values, ChunkWork& work) {
+  try {
+    convertChunk(values, work,
+                 [&](const ChunkWork::FailedLine& line) { work.failures.push_back(line); });
+  } catch (...) {
+    work.error = std::current_exception();
+  }
+}
+
+// A fixed set of threads that convert the chunks handed to them, the oldest
+// first, each with a value converter of its own; the converter's conversions
+// take no lock. Where no thread can be started at all, a chunk is converted
+// on the calling thread when it is handed over.
+class ChunkConverters {
+ public:
+  ChunkConverters(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
+                  unsigned threads)
+      : converter_(converter), conversion_(conversion) {
+    startThreadsWithoutInterrupts([&] {
+      try {
+        while (threads_.size() < threads) {
+          ValueConverter& values = values_.emplace_back(converter_, conversion_);
+          threads_.emplace_back([this, &values] { work(values); });
+        }
+      } catch (const std::system_error&) {
+        // The threads there are will do: fewer only convert more slowly.
+      } catch (...) {
+        // No destructor runs for an object not yet made, and a thread
+        // destroyed unjoined ends the process.
+        stop();
+        throw;
+      }
+    });
+  }
+
+  ~ChunkConverters() { stop(); }
+
+  ChunkConverters(const ChunkConverters&) = delete;
+  ChunkConverters& operator=(const ChunkConverters&) = delete;
+
+  // Has `work` converted. REQUIRES: `work` stays put until waitFor(work).
+  void convert(ChunkWork& work) {
+    if (threads_.empty()) {
+      ValueConverter values(converter_, conversion_);
+      convertChunkForLater(values, work);
+      work.converted = true;
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(&work);
+    }
+    queued_.notify_one();
+  }
+
+  // Waits until `work` is converted; rethrows what converting it threw.
+  void waitFor(ChunkWork& work) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    converted_.wait(lock, [&] { return work.converted; });
+    lock.unlock();
+    if (work.error) std::rethrow_exception(work.error);
+  }
+
+ private:
+  // Stops the threads once each has finished its chunk; chunks still queued
+  // are left unconverted.
+  void stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  void work(ValueConverter& values) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      ChunkWork& work = *queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      convertChunkForLater(values, work);
+      lock.lock();
+      work.converted = true;
+      // Only the reading thread waits for chunks.
+      converted_.notify_one();
     }
   }
 
-  // A chunk to read into: one that has been written, or a new one.
+  vORNsac::ProductResourceIDConvert& converter_;
+  Conversion conversion_;
+  std::mutex mutex_;
+  std::condition_variable queued_;     // a chunk was queued, or the threads are to stop
+  std::condition_variable converted_;  // a chunk was converted
+  std::deque<ChunkWork*> queue_;
+  bool stopping_ = false;
+  std::deque<ValueConverter> values_;  // one for each thread, which it alone uses
+  std::vector<std::thread> threads_;
+};
+
+// Chunks being converted, in input order, and the writing of their results.
+// At most `maxInFlight` chunks are read and not yet written, so memory stays
+// bounded whatever the length of the input; their buffers are reused from
+// one chunk to the next.
+class Pipeline {
+ public:
+  Pipeline(vORNsac::ProductResourceIDConvert& converter, Conversion conversion, unsigned workers,
+           std::size_t maxInFlight)
+      : maxInFlight_(maxInFlight),
+        output_(kStandardOutput),
+        converters_(converter, conversion, workers) {}
+
+  // A chunk to read into: one that has been written, or a new one. Writes
+  // the oldest chunk first when as many are in flight as may be.
   [[nodiscard]] std::unique_ptr<ChunkWork> freeChunk() {
+    if (inFlight_.size() >= maxInFlight_) finishOldest();
     if (spare_.empty()) return std::make_unique<ChunkWork>();
     std::unique_ptr<ChunkWork> work = std::move(spare_.back());
     spare_.pop_back();
@@ -249,34 +408,26 @@ class Pipeline {
     return work;
   }
 
-  // Converts `work` on a thread of its own; when no thread can be had, it
-  // is converted when its turn to be written comes.
+  // Has `work` converted, to be written in its turn.
   void start(std::unique_ptr<ChunkWork> work) {
-    ChunkWork& chunk = *work;
-    std::future<void> converted;
-    startThreadsWithoutInterrupts([&] {
-      converted = std::async(std::launch::async | std::launch::deferred, convertChunk,
-                             std::ref(converter_), conversion_, std::ref(chunk));
-    });
-    inFlight_.emplace_back(std::move(work), std::move(converted));
+    inFlight_.push_back(std::move(work));
+    converters_.convert(*inFlight_.back());
   }
 
   // Takes back a chunk that holds no line.
   void recycle(std::unique_ptr<ChunkWork> work) { spare_.push_back(std::move(work)); }
 
-  [[nodiscard]] std::size_t size() const { return inFlight_.size(); }
-
   // Waits for the oldest chunk and writes its messages and results.
   void finishOldest() {
-    auto& [work, converted] = inFlight_.front();
-    converted.get();
-    for (const ChunkWork::FailedLine& failed : work->failures) {
+    ChunkWork& work = *inFlight_.front();
+    converters_.waitFor(work);
+    for (const ChunkWork::FailedLine& failed : work.failures) {
       reportFailure(linesBefore_ + failed.line, failed.failure, failed.value);
     }
-    failed_ = failed_ || !work->failures.empty();
-    linesBefore_ += work->lines;
-    output_.write(work->output);
-    spare_.push_back(std::move(work));
+    failed_ = failed_ || !work.failures.empty();
+    linesBefore_ += work.lines;
+    writeResults(output_, work.output);
+    spare_.push_back(std::move(inFlight_.front()));
     inFlight_.pop_front();
   }
 
@@ -288,11 +439,13 @@ class Pipeline {
   [[nodiscard]] bool failed() const { return failed_; }
 
  private:
-  vORNsac::ProductResourceIDConvert& converter_;
-  Conversion conversion_;
+  std::size_t maxInFlight_;
   OutputBuffer output_;
-  std::deque<std::pair<std::unique_ptr<ChunkWork>, std::future<void>>> inFlight_;
+  // Before the threads, so that it outlives them: a thread may still hold a
+  // chunk when a write throws.
+  std::deque<std::unique_ptr<ChunkWork>> inFlight_;
   std::vector<std::unique_ptr<ChunkWork>> spare_;
+  ChunkConverters converters_;
   LineNumber linesBefore_ = 0;  // in the chunks written
   bool failed_ = false;
 };
@@ -302,7 +455,9 @@ class Pipeline {
 // a time.
 [[nodiscard]] bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter,
                                           Conversion conversion, unsigned workers) {
-  Pipeline pipeline(converter, conversion);
+  // Twice as many chunks as threads: while the reading thread writes one
+  // and reads the next, every worker has one to convert and one waiting.
+  Pipeline pipeline(converter, conversion, workers, std::size_t{2} * workers);
   ChunkReader input(kStandardInput);
   bool readFailed = false;
   try {
@@ -313,12 +468,9 @@ class Pipeline {
       if (!input.next(work->input, [&] { pipeline.finishAll(); })) break;
       if (work->input.empty()) {
         pipeline.recycle(std::move(work));
-        continue;
+      } else {
+        pipeline.start(std::move(work));
       }
-      pipeline.start(std::move(work));
-      // While the oldest chunk is written and the next one read, the others
-      // go on converting.
-      if (pipeline.size() >= workers) pipeline.finishOldest();
     }
   } catch (const ReadError& error) {
     pipeline.finishAll();

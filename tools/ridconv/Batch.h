@@ -23,9 +23,11 @@ inline constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 // With `tracing`, or where this process may use only one processor, the
 // lines are converted on the calling thread: each failure is reported as soon
 // as its line is converted, so messages and trace records stay in input
-// order. Otherwise on a few threads, a chunk of lines each, the converter's
-// conversions taking no lock; results and messages are written in input
-// order, a chunk at a time.
+// order. Otherwise on a fixed set of threads, started once, that convert a
+// chunk of lines at a time, the converter's conversions taking no lock; at
+// most twice as many chunks as threads are read and not yet written, so
+// memory stays bounded whatever the input. Results and messages are written
+// in input order, a chunk at a time, by the calling thread, which reads.
 [[nodiscard]] bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                                 bool tracing);
 

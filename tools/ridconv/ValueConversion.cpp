@@ -5,6 +5,7 @@
 
 #include "Batch.h"
 #include "DeviceIdDn.h"
+#include "DnParsing.h"
 #include "Messages.h"
 #include "StandardStreams.h"
 
@@ -70,32 +71,24 @@ void appendDeviceId(std::string& text, std::uint32_t id) {
 // --- one value ---------------------------------------------------------------
 
 ValueConverter::ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
-    : converter_(converter), conversion_(conversion) {}
+    : converter_(converter), conversion_(conversion), separator_(converter.GetNEDNSeparator()) {}
 
-ValueConverter::Failure ValueConverter::convert(std::string_view value) {
-  result_.clear();
+ValueConverter::Failure ValueConverter::convert(std::string_view value, std::string& output) {
   if (takesDeviceIds(conversion_)) {
     const std::optional<std::uint32_t> id = parseDeviceId(value);
     if (!id) return Failure::kNotADeviceId;
     // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and
     // neither fails.
     shared::DeviceIdDn dn;
-    result_.assign(dn, shared::writeDeviceIdDn(*id, dn));
+    output.append(dn, shared::writeDeviceIdDn(*id, dn));
     return Failure::kNone;
   }
 
+  if (conversion_ == Conversion::kFdn2DevId || conversion_ == Conversion::kResDn2DevId) {
+    return readDeviceId(value, output);
+  }
   input_.assign(value);
   switch (conversion_) {
-    case Conversion::kFdn2DevId:
-    case Conversion::kResDn2DevId: {
-      unsigned int id = 0;
-      const int code = conversion_ == Conversion::kFdn2DevId
-                           ? converter_.AdpFDN2DevID(input_, id)
-                           : converter_.AdpResDN2DevID(input_, id);
-      if (code != 0) return Failure::kNoDeviceId;
-      appendDeviceId(result_, id);
-      return Failure::kNone;
-    }
     case Conversion::kResDn2Fdn:
     case Conversion::kFdn2ResDn: {
       const int code = conversion_ == Conversion::kResDn2Fdn
@@ -105,11 +98,31 @@ ValueConverter::Failure ValueConverter::convert(std::string_view value) {
       // Only a value from the command line can hold a newline; printed, it
       // would shift every later result by a line.
       if (result_.find('\n') != std::string::npos) return Failure::kResultSpansLines;
+      output.append(result_);
       return Failure::kNone;
     }
     default:
       return Failure::kNotConverted;
   }
+}
+
+ValueConverter::Failure ValueConverter::readDeviceId(std::string_view dn, std::string& output) {
+  // The class reads a DN with this same routine and traces only when it
+  // fails, so a DN it takes is read here as it is, without the copy into a
+  // std::string that its members take.
+  const std::int64_t number = shared::dn::deviceIdOfDn(dn, separator_);
+  if (number != shared::dn::kNoDeviceIdNumber) {
+    appendDeviceId(output, static_cast<std::uint32_t>(number));
+    return Failure::kNone;
+  }
+  // The class gives the answer for a DN it refuses, and traces why.
+  input_.assign(dn);
+  unsigned int id = 0;
+  const int code = conversion_ == Conversion::kFdn2DevId ? converter_.AdpFDN2DevID(input_, id)
+                                                         : converter_.AdpResDN2DevID(input_, id);
+  if (code != 0) return Failure::kNoDeviceId;
+  appendDeviceId(output, id);
+  return Failure::kNone;
 }
 
 std::string_view describe(ValueConverter::Failure failure) {
@@ -137,9 +150,10 @@ LineConverter::LineConverter(vORNsac::ProductResourceIDConvert& converter, Conve
     : converter_(converter, conversion), output_(kStandardOutput) {}
 
 void LineConverter::convert(LineNumber lineNumber, std::string_view value) {
-  const ValueConverter::Failure failure = converter_.convert(value);
+  line_.clear();
+  const ValueConverter::Failure failure = converter_.convert(value, line_);
   if (failure == ValueConverter::Failure::kNone) {
-    output_.writeLine(converter_.result());
+    output_.writeLine(line_);
     return;
   }
   fail(lineNumber, failure, value);

@@ -46,17 +46,21 @@ class ValueConverter {
   // REQUIRES: `conversion` takes values; `converter` outlives this object.
   ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion);
 
-  // Converts `value`. On success returns kNone and result() holds the text
-  // to print. The buffers are reused from one value to the next, so a batch
-  // allocates nothing per line once they have grown to its longest line.
-  [[nodiscard]] Failure convert(std::string_view value);
-  [[nodiscard]] std::string_view result() const { return result_; }
+  // Converts `value`. On success returns kNone and appends the text to
+  // print to `output`; on failure leaves `output` as it was. The buffers are
+  // reused from one value to the next, so a batch allocates nothing per line
+  // once they have grown to its longest line.
+  [[nodiscard]] Failure convert(std::string_view value, std::string& output);
 
  private:
+  // A DN to its device ID, as the converter reads it.
+  [[nodiscard]] Failure readDeviceId(std::string_view dn, std::string& output);
+
   vORNsac::ProductResourceIDConvert& converter_;
   Conversion conversion_;
-  std::string input_;  // the DN, as the converter takes it
-  std::string result_;
+  std::string separator_;  // the converter's DN separator
+  std::string input_;      // the DN, as the converter takes it
+  std::string result_;     // the DN the converter gives
 };
 
 // A few words for a message: "not a device ID", ...
@@ -91,6 +95,7 @@ class LineConverter {
   void fail(LineNumber lineNumber, ValueConverter::Failure failure, std::string_view value);
 
   ValueConverter converter_;
+  std::string line_;  // the output line of a value
   OutputBuffer output_;
   bool failed_ = false;
 };
