@@ -14,11 +14,9 @@
 #include "DefaultSettings.h"
 #include "DefaultTrace.h"
 #include "DeviceIdDn.h"
+#include "DnParsing.h"
 #include "ProductResourceIDConvert.h"
 #include "Surface.h"
-// The rule by which the class reads a DN, which is not exported from its
-// library: inline, from the converter's sources beside this folder.
-#include "../DnText.h"
 
 namespace {
 
@@ -244,9 +242,9 @@ static_assert(sizeof(shared::DeviceIdDn) <= PRIDC_DEVID_DN_MAX + 1,
       const std::size_t end = i + 1 < count ? rest.find(delimiter) : rest.size();
       const std::string_view dn = rest.substr(0, end);
       rest.remove_prefix(i + 1 < count ? end + 1 : end);
-      const std::int64_t read = vORNsac::dn::deviceIdOfDn(dn, separator);
+      const std::int64_t read = shared::dn::deviceIdOfDn(dn, separator);
       unsigned int id = static_cast<std::uint32_t>(read);
-      bool converted = read != vORNsac::dn::kNoDeviceIdNumber;
+      bool converted = read != shared::dn::kNoDeviceIdNumber;
       if (!converted) {
         failing.assign(dn);
         id = 0;
