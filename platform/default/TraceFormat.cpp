@@ -85,10 +85,10 @@ constexpr struct {
 // A conversion directive as written: "%" flags width "." precision length
 // conversion.
 struct Directive {
-  const wchar_t* begin = nullptr;  // just after the '%'
-  std::string flags;               // narrowed: they are all ASCII
-  const wchar_t* spec = nullptr;   // from the width to the conversion
-  const wchar_t* end = nullptr;    // just after the conversion
+  const wchar_t* begin = nullptr;       // just after the '%'
+  std::string flags;                    // narrowed: they are all ASCII
+  const wchar_t* widthStart = nullptr;  // from the width to the conversion
+  const wchar_t* end = nullptr;         // just after the conversion
   int width = -1;
   int precision = -1;
   Length length = Length::kNone;
@@ -117,7 +117,7 @@ struct Directive {
   for (; *p != L'\0' && std::wcschr(L"-+ #0", *p) != nullptr; ++p) {
     directive.flags += static_cast<char>(*p);
   }
-  directive.spec = p;
+  directive.widthStart = p;
   if (isDigit(*p) && (p = parseBoundedNumber(p, directive.width)) == nullptr) return std::nullopt;
   if (*p == L'.' && (p = parseBoundedNumber(p + 1, directive.precision)) == nullptr) {
     return std::nullopt;
@@ -276,7 +276,7 @@ class BodyRenderer {
       if (std::strchr(defined, flag) != nullptr) narrowFormat += flag;
     }
     // The width, precision, length and conversion: ASCII, as parsed.
-    for (const wchar_t* c = directive.spec; c != directive.end; ++c) {
+    for (const wchar_t* c = directive.widthStart; c != directive.end; ++c) {
       narrowFormat += static_cast<char>(*c);
     }
 
