@@ -53,6 +53,7 @@ from ._convert import (
     resdn_to_devid,
     resdn_to_fdn,
 )
+from ._accelerator import accelerated as _accelerated
 from ._batch import (
     CHUNK_SIZE,
     devids_to_fdns,
@@ -68,6 +69,9 @@ from ._settings import dn_separator, load_settings, local_nm, use_settings
 from ._trace import LOGGER_NAME, trace_off, trace_to_file, trace_to_logging, trace_to_stderr
 
 __version__ = "1.2.0"
+
+# The compiled forms where the accelerator loads, else these same functions.
+devid_to_fdn, devid_to_resdn = _accelerated(devid_to_fdn, devid_to_resdn)
 
 __all__ = [
     "CHUNK_SIZE",
