@@ -16,6 +16,11 @@ the ZIP; on Linux also from the library folders of the install tree that
 holds it), else from where the system keeps libraries; LibraryNotFoundError,
 an ImportError, names every place tried.
 
+On CPython 3.10 and later, single ``devid_to_fdn`` and ``devid_to_resdn``
+calls go through the optional compiled accelerator where it is installed
+beside the modules (``PRIDC_SPEEDUPS`` names another file; set and empty,
+none is used); it gives and raises what the Python functions do.
+
 The process has one converter, created by the first conversion or parameter
 read, which reads its settings then; ``load_settings`` (a file) or
 ``use_settings`` (a mapping or a function) must come before.
