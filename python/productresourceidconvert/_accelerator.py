@@ -82,9 +82,9 @@ def accelerated(devid_to_fdn: F, devid_to_resdn: F) -> Tuple[F, F]:
     try:
         fdn = _accelerate(speedups, devid_to_fdn, "pridc_devid_to_fdn")
         resdn = _accelerate(speedups, devid_to_resdn, "pridc_devid_to_resdn")
-    except (RuntimeError, ValueError, TypeError) as error:
-        # A second import of the package in one process: the module's
-        # functions belong to the first.
+    except (AttributeError, RuntimeError, TypeError, ValueError) as error:
+        # Not this package's module, or its functions belong to an earlier
+        # import of the package in this process.
         _logger.debug("the accelerator is not used: %s", error)
         return devid_to_fdn, devid_to_resdn
     speedups.watch(_convert.pending_exceptions())

@@ -15,7 +15,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 typedef int (*DevIdToDn)(uint32_t device_id, char* buffer, size_t size, size_t* length);
 
@@ -29,7 +28,7 @@ typedef struct {
   DevIdToDn convert;
   PyObject* fallback;
   PyMethodDef method;
-  char* doc;
+  PyObject* doc;
 } Accelerated;
 
 static PyObject* devid_to_fdn(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -131,8 +130,8 @@ static PyObject* devid_to_resdn(PyObject* self, PyObject* const* args, Py_ssize_
 static PyObject* accelerate(PyObject* module, PyObject* args) {
   PyObject* fallback = NULL;
   PyObject* address = NULL;
-  const char* doc = NULL;
-  if (!PyArg_ParseTuple(args, "OOs:accelerate", &fallback, &address, &doc)) return NULL;
+  PyObject* doc = NULL;
+  if (!PyArg_ParseTuple(args, "OOU:accelerate", &fallback, &address, &doc)) return NULL;
   PyObject* name = PyObject_GetAttrString(fallback, "__name__");
   if (name == NULL) return NULL;
   Accelerated* function = NULL;
@@ -155,17 +154,15 @@ static PyObject* accelerate(PyObject* module, PyObject* args) {
     if (PyErr_Occurred() == NULL) PyErr_SetString(PyExc_ValueError, "the address is NULL");
     return NULL;
   }
-  /* The method entry and its docstring live as long as the process: the
-   * function object reads both from them. */
-  const size_t doc_size = strlen(doc) + 1;
-  function->doc = PyMem_Malloc(doc_size);
-  if (function->doc == NULL) return PyErr_NoMemory();
-  memcpy(function->doc, doc, doc_size);
-  function->method.ml_doc = function->doc;
-  /* A data pointer of the library's, as its address in an integer: the
-   * conversion to a function pointer that C leaves to the platform, which
-   * POSIX defines (dlsym returns functions as void*). */
-  function->convert = (DevIdToDn)(uintptr_t)pointer;
+  /* The method entry and the text of its docstring live as long as the
+   * process: the function object reads both from them. */
+  const char* const text = PyUnicode_AsUTF8AndSize(doc, NULL);
+  if (text == NULL) return NULL;
+  /* A function of the library, at the address ctypes gives as an integer:
+   * C leaves the conversion to a function pointer to the platform, and POSIX
+   * defines it (dlsym returns functions as void*). */
+  function->convert = (DevIdToDn)(uintptr_t)pointer; /* NOLINT(performance-no-int-to-ptr) */
+  function->method.ml_doc = text;
   PyObject* module_name = PyObject_GetAttrString(fallback, "__module__");
   if (module_name == NULL) return NULL;
   PyObject* made = PyCFunction_NewEx(&function->method, module, module_name);
@@ -173,6 +170,8 @@ static PyObject* accelerate(PyObject* module, PyObject* args) {
   if (made == NULL) return NULL;
   Py_INCREF(fallback);
   function->fallback = fallback;
+  Py_INCREF(doc);
+  function->doc = doc;
   return made;
 }
 
