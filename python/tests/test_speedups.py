@@ -4,6 +4,7 @@ exceptions, in every state of the package."""
 
 from __future__ import annotations
 
+import concurrent.futures
 import enum
 import inspect
 import json
@@ -68,12 +69,22 @@ def outcome(call):
         ((1, 2), {}),
     ],
 )
+@needs_accelerator
 def test_the_c_path_and_the_fallback_give_the_same_results_and_exceptions(args, kwargs):
     pridc.devid_to_fdn(0)
     for public, fallback in PUBLIC_AND_FALLBACK:
         assert outcome(lambda: public(*args, **kwargs)) == outcome(
             lambda: fallback(*args, **kwargs)
         )
+
+
+@needs_accelerator
+def test_threads_converting_at_once_each_get_their_own_dns():
+    pridc.devid_to_fdn(0)
+    ids = [[thread * 2**28 + i * 4099 for i in range(5000)] for thread in range(8)]
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        got = list(pool.map(lambda chunk: [pridc.devid_to_fdn(i) for i in chunk], ids))
+    assert got == [[_convert.devid_to_fdn(i) for i in chunk] for chunk in ids]
 
 
 # The same calls in the states that only a fresh process has: before the
