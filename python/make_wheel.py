@@ -1,7 +1,7 @@
 """Builds the wheel that carries the C library, so that a fresh venv needs
 nothing else:
 
-    /usr/bin/python3 make_wheel.py --out DIR LIBRARY...            # Linux
+    /usr/bin/python3 make_wheel.py --out DIR [--speedups MODULE] LIBRARY...   # Linux
     /usr/bin/python3 make_wheel.py --out DIR --platform win32 DLL...
 
 With Debian's python3: the build backend is Debian's setuptools, which
@@ -18,7 +18,10 @@ has (libc, libstdc++, libgcc_s, ...) are put in, the ones from outside this
 project under names of their own (name-<hash>.so..., so that another copy of
 ACE in the process is never taken for this one), and each gets the run path
 $ORIGIN with patchelf. The tag is manylinux_<glibc>_<arch> of this machine's
-glibc, the oldest the libraries can need.
+glibc, the oldest the libraries can need. With --speedups, the package's
+compiled accelerator (_speedups.abi3.so of the build) goes beside the
+modules too, and the wheel is for CPython 3.10 and later (cp310-abi3), whose
+stable ABI it is built for; without it the wheel is for any Python 3.
 
 On Windows the DLLs are given as they are (those of the ZIP's bin folder):
 the package loads the C library with its own folder on the DLL search path.
@@ -44,6 +47,7 @@ from typing import Dict, List
 HERE = Path(__file__).resolve().parent
 PACKAGE = "productresourceidconvert"
 OWN_PREFIX = "libProductResourceIDConvert"
+SPEEDUPS = "_speedups.abi3.so"
 DEBIAN_WHEELS = "/usr/share/python-wheels"
 
 # What every Linux system has: the libraries that manylinux wheels may use
@@ -119,16 +123,17 @@ def record_line(name: str, data: bytes) -> str:
     return f"{name},sha256={digest},{len(data)}"
 
 
-def retag(wheel: Path, tag: str, out: Path) -> Path:
-    """The pure wheel `wheel` again, as one for platform `tag`."""
+def retag(wheel: Path, python_tag: str, tag: str, out: Path) -> Path:
+    """The pure wheel `wheel` again, as one for `python_tag` (interpreter and
+    ABI) on platform `tag`."""
     name, version = wheel.name.split("-")[:2]
-    target = out / f"{name}-{version}-py3-none-{tag}.whl"
+    target = out / f"{name}-{version}-{python_tag}-{tag}.whl"
     with zipfile.ZipFile(wheel) as source, zipfile.ZipFile(target, "w") as dest:
         entries = {info.filename: source.read(info) for info in source.infolist()}
         info_dir = f"{name}-{version}.dist-info"
         metadata = entries[f"{info_dir}/WHEEL"].decode()
         metadata = metadata.replace("Root-Is-Purelib: true", "Root-Is-Purelib: false")
-        metadata = re.sub(r"(?m)^Tag: .*$", f"Tag: py3-none-{tag}", metadata)
+        metadata = re.sub(r"(?m)^Tag: .*$", f"Tag: {python_tag}-{tag}", metadata)
         entries[f"{info_dir}/WHEEL"] = metadata.encode()
         record = f"{info_dir}/RECORD"
         lines = [record_line(entry, data) for entry, data in entries.items() if entry != record]
@@ -146,8 +151,11 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=Path, required=True, help="folder for the wheel")
     parser.add_argument("--platform", default="linux", choices=["linux", "win32"])
+    parser.add_argument("--speedups", type=Path, help="the accelerator module (Linux)")
     parser.add_argument("libraries", type=Path, nargs="+")
     arguments = parser.parse_args()
+    if arguments.speedups is not None and arguments.platform != "linux":
+        parser.error("--speedups is for the Linux wheel")
 
     with tempfile.TemporaryDirectory() as scratch:
         tree = Path(scratch) / "tree"
@@ -159,6 +167,9 @@ def main() -> None:
         if arguments.platform == "linux":
             add_linux_libraries(arguments.libraries, tree / PACKAGE)
             tag = linux_tag()
+            if arguments.speedups is not None:
+                shutil.copyfile(arguments.speedups, tree / PACKAGE / SPEEDUPS)
+                os.chmod(tree / PACKAGE / SPEEDUPS, 0o755)
         else:
             for library in arguments.libraries:
                 shutil.copyfile(library, tree / PACKAGE / library.name)
@@ -172,7 +183,8 @@ def main() -> None:
         arguments.out.mkdir(parents=True, exist_ok=True)
         for old in arguments.out.glob(f"{PACKAGE}-*-{tag}.whl"):
             old.unlink()
-        print(retag(wheel, tag, arguments.out))
+        python_tag = "py3-none" if arguments.speedups is None else "cp310-abi3"
+        print(retag(wheel, python_tag, tag, arguments.out))
 
 
 if __name__ == "__main__":

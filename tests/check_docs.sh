@@ -102,13 +102,14 @@ done
 # --- build options -----------------------------------------------------------
 
 # The build's options and cache variables, the macros of the C header, the
-# macros a host defines for the public headers, and the environment variable
+# macros a host defines for the public headers, and the environment variables
 # that the Python package reads.
 declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
   sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvert/ProductResourceIDConvertC.h
   grep -ohE 'defined\(PRIDC_[A-Z_]+\)' include/ProductResourceIDConvert/*.h | sed -E 's/defined\((.*)\)/\1/'
-  sed -nE 's/^ENVIRONMENT_VARIABLE = "([A-Z_]+)"$/\1/p' python/productresourceidconvert/_library.py; } |
+  sed -nE 's/^ENVIRONMENT_VARIABLE = "([A-Z_]+)"$/\1/p' python/productresourceidconvert/_library.py \
+    python/productresourceidconvert/_accelerator.py; } |
   sort -u)
 while read -r name; do
   [[ $name == CMAKE_* ]] && continue

@@ -12,9 +12,11 @@ the medians over the rounds with their ratio against its bound:
 - fdn_to_devid, one call: reported, no bound.
 
 The time of the bare ctypes call of the C function behind devid_to_fdn is
-reported too: the floor of any conversion that calls C once per value. A
-missed bound is reported (MISS), never a failure: timing depends on the
-machine and its load (pin the run to one CPU with taskset for steady figures).
+reported too: the floor of a conversion that calls C through ctypes once per
+value, which the package's compiled accelerator (PRIDC_SPEEDUPS) goes
+without. A missed bound is reported (MISS), never a failure: timing depends
+on the machine and its load (pin the run to one CPU with taskset for steady
+figures).
 
     PRIDC_LIBRARY=... PYTHONPATH=python python3 bench/python/bench_python.py [COUNT [ROUNDS]]
 """
@@ -23,6 +25,7 @@ from __future__ import annotations
 
 import ctypes
 import gc
+import inspect
 import os
 import platform
 import random
@@ -289,6 +292,8 @@ def main(argv: List[str]) -> int:
     print(f"rounds:    {rounds}, medians reported")
     print(f"python:    {platform.python_implementation()} {platform.python_version()}")
     print(f"library:   {pridc.library_path()} ({pridc.library_version()})")
+    accelerated = inspect.isbuiltin(pridc.devid_to_fdn)
+    print(f"single:    {'the accelerator' if accelerated else 'ctypes'} (devid_to_fdn)")
     if hasattr(os, "sched_getaffinity"):
         print(f"CPUs:      {len(os.sched_getaffinity(0))} of {os.cpu_count()} to run on")
     if hasattr(os, "getloadavg"):

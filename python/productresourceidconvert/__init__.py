@@ -16,6 +16,11 @@ the ZIP; on Linux also from the library folders of the install tree that
 holds it), else from where the system keeps libraries; LibraryNotFoundError,
 an ImportError, names every place tried.
 
+On CPython 3.10 and later, single ``devid_to_fdn`` and ``devid_to_resdn``
+calls go through the optional compiled accelerator where it is installed
+beside the modules (``PRIDC_SPEEDUPS`` names another file; set and empty,
+none is used); it gives and raises what the Python functions do.
+
 The process has one converter, created by the first conversion or parameter
 read, which reads its settings then; ``load_settings`` (a file) or
 ``use_settings`` (a mapping or a function) must come before.
@@ -53,6 +58,7 @@ from ._convert import (
     resdn_to_devid,
     resdn_to_fdn,
 )
+from ._accelerator import accelerated as _accelerated
 from ._batch import (
     CHUNK_SIZE,
     devids_to_fdns,
@@ -68,6 +74,9 @@ from ._settings import dn_separator, load_settings, local_nm, use_settings
 from ._trace import LOGGER_NAME, trace_off, trace_to_file, trace_to_logging, trace_to_stderr
 
 __version__ = "1.2.0"
+
+# The compiled forms where the accelerator loads, else these same functions.
+devid_to_fdn, devid_to_resdn = _accelerated(devid_to_fdn, devid_to_resdn)
 
 __all__ = [
     "CHUNK_SIZE",

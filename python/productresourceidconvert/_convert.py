@@ -71,9 +71,22 @@ def _enter() -> None:
 def _update_gate() -> None:
     global _gate
     _gate = _enter if _sink_set or not _used else None
+    if _gate_listener is not None:
+        _gate_listener(_gate is None)
 
 
 _gate: Optional[Callable[[], None]] = _enter
+# Told whether the gate is None each time it changes: the accelerator, whose
+# calls pass the gate only while it is.
+_gate_listener: Optional[Callable[[bool], None]] = None
+
+
+def follow_gate(listener: Callable[[bool], None]) -> None:
+    """Tells `listener` whether the gate is None now and on each change."""
+    global _gate_listener
+    with _state_lock:
+        _gate_listener = listener
+        listener(_gate is None)
 
 
 def converter_used() -> bool:
@@ -114,6 +127,11 @@ def sink_running(thread: Optional[int]) -> None:
 _pending: Dict[int, BaseException] = {}
 _CALLBACK_MARK = "_pridc_callback"
 F = TypeVar("F", bound=Callable[..., Any])
+
+
+def pending_exceptions() -> Dict[int, BaseException]:
+    """The exceptions that callbacks kept, by thread: empty unless one has raised."""
+    return _pending
 
 
 def keep_exception(error: BaseException) -> None:

@@ -16,6 +16,8 @@ import pytest
 
 SOURCE = pathlib.Path(__file__).resolve().parents[1]
 BUILT = os.environ["PRIDC_LIBRARY"]
+# The accelerator of the build, or nothing where it was not built.
+BUILT_SPEEDUPS = os.environ.get("PRIDC_SPEEDUPS")
 # Debian's wheels of pip, setuptools and wheel (python3-*-whl): what pip
 # builds the package with in a venv when there is no index.
 DEBIAN_WHEELS = "/usr/share/python-wheels"
@@ -41,7 +43,7 @@ def clean_environment(**extra: str) -> dict:
     environment = {
         name: value
         for name, value in os.environ.items()
-        if name not in ("PYTHONPATH", "PRIDC_LIBRARY", "LD_LIBRARY_PATH")
+        if name not in ("PYTHONPATH", "PRIDC_LIBRARY", "PRIDC_SPEEDUPS", "LD_LIBRARY_PATH")
         and not name.startswith("PIP_")
     }
     environment.update(PIP_CONFIG_FILE=os.devnull, PIP_DISABLE_PIP_VERSION_CHECK="1", **extra)
@@ -100,3 +102,28 @@ def test_the_wheel_carries_the_library_and_what_it_needs(venv, tmp_path):
     assert {path.parent for path in mapped} == {site}, result["mapped"]
     assert any(path.name.startswith("libACE") for path in mapped)
     assert any(path.name.startswith("libpugixml") for path in mapped)
+
+
+@pytest.mark.skipif(not BUILT_SPEEDUPS, reason="the accelerator was not built")
+def test_the_wheel_with_the_accelerator_is_for_the_stable_abi_and_uses_it(venv, tmp_path):
+    output = run(
+        sys.executable,
+        SOURCE / "make_wheel.py",
+        "--out",
+        tmp_path / "dist",
+        "--speedups",
+        BUILT_SPEEDUPS,
+        BUILT,
+    )
+    wheel = pathlib.Path(output.split()[-1])
+    assert "-cp310-abi3-manylinux_" in wheel.name, wheel.name
+    run(venv, "-m", "pip", "install", "--no-index", wheel)
+    used = run(
+        venv,
+        "-c",
+        "import inspect, productresourceidconvert as pridc;"
+        "print(inspect.isbuiltin(pridc.devid_to_fdn), pridc.devid_to_fdn(42),"
+        " pridc.devid_to_fdn.__self__.__file__)",
+    ).split()
+    assert used[:2] == ["True", "NE=42"]
+    assert pathlib.Path(used[2]).parent == pathlib.Path(report(venv)["package"]).parent
