@@ -26,7 +26,8 @@ from . import _convert, _native
 
 ENVIRONMENT_VARIABLE = "PRIDC_SPEEDUPS"
 
-_logger = logging.getLogger(__package__)
+_PACKAGE = __name__.rpartition(".")[0]
+_logger = logging.getLogger(_PACKAGE)
 
 # devid_to_fdn and devid_to_resdn, whose exported forms keep their types.
 F = TypeVar("F", bound=Callable[..., str])
@@ -44,7 +45,7 @@ def load(environ: Mapping[str, str] = os.environ) -> Optional[ModuleType]:
             from . import _speedups
 
             return _speedups
-        spec = importlib.util.spec_from_file_location(f"{__package__}._speedups", path)
+        spec = importlib.util.spec_from_file_location(f"{_PACKAGE}._speedups", path)
         if spec is None or spec.loader is None:
             raise ImportError(f"{path} is no extension module")
         module = importlib.util.module_from_spec(spec)
@@ -68,7 +69,9 @@ def _accelerate(speedups: ModuleType, fallback: F, name: str) -> F:
     address = ctypes.cast(_native.library[name], ctypes.c_void_p).value
     if address is None:
         raise ValueError(f"{name} has no address")
-    function: F = speedups.accelerate(fallback, address, _docstring(fallback))
+    # Named as the package's own, which exports it: pickle finds a function
+    # by its module and name, and _convert's is the Python function.
+    function: F = speedups.accelerate(fallback, address, _docstring(fallback), _PACKAGE)
     return function
 
 

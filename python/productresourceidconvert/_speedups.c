@@ -125,13 +125,18 @@ static PyObject* devid_to_resdn(PyObject* self, PyObject* const* args, Py_ssize_
   return convert(&accelerated_resdn, args, nargs, kwnames);
 }
 
-/* accelerate(fallback, address, doc): the accelerated function of the
- * fallback's name, calling the C function at `address`. */
+/* accelerate(fallback, address, doc, module): the accelerated function of
+ * the fallback's name, calling the C function at `address`, with the
+ * docstring `doc`, and the name of the module that exports it, where pickle
+ * finds it by that name. */
 static PyObject* accelerate(PyObject* module, PyObject* args) {
   PyObject* fallback = NULL;
   PyObject* address = NULL;
   PyObject* doc = NULL;
-  if (!PyArg_ParseTuple(args, "OOU:accelerate", &fallback, &address, &doc)) return NULL;
+  PyObject* module_name = NULL;
+  if (!PyArg_ParseTuple(args, "OOUU:accelerate", &fallback, &address, &doc, &module_name)) {
+    return NULL;
+  }
   PyObject* name = PyObject_GetAttrString(fallback, "__name__");
   if (name == NULL) return NULL;
   Accelerated* function = NULL;
@@ -163,10 +168,7 @@ static PyObject* accelerate(PyObject* module, PyObject* args) {
    * defines it (dlsym returns functions as void*). */
   function->convert = (DevIdToDn)(uintptr_t)pointer; /* NOLINT(performance-no-int-to-ptr) */
   function->method.ml_doc = text;
-  PyObject* module_name = PyObject_GetAttrString(fallback, "__module__");
-  if (module_name == NULL) return NULL;
   PyObject* made = PyCFunction_NewEx(&function->method, module, module_name);
-  Py_DECREF(module_name);
   if (made == NULL) return NULL;
   Py_INCREF(fallback);
   function->fallback = fallback;
@@ -207,8 +209,9 @@ static PyObject* fast_path(PyObject* module, PyObject* unused) {
 
 static PyMethodDef module_methods[] = {
     {"accelerate", accelerate, METH_VARARGS,
-     "accelerate(fallback, address, doc)\n--\n\n"
-     "The accelerated function of the fallback's name, calling the C function at address."},
+     "accelerate(fallback, address, doc, module)\n--\n\n"
+     "The accelerated function of the fallback's name, calling the C function at address, "
+     "exported by module."},
     {"watch", watch, METH_O,
      "watch(pending, /)\n--\n\nThe dict of exceptions kept for calls into the library."},
     {"set_gate_open", set_gate_open, METH_O,

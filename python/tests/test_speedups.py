@@ -9,6 +9,7 @@ import enum
 import inspect
 import json
 import os
+import pickle
 
 import pytest
 
@@ -76,6 +77,12 @@ def test_the_c_path_and_the_fallback_give_the_same_results_and_exceptions(args, 
         assert outcome(lambda: public(*args, **kwargs)) == outcome(
             lambda: fallback(*args, **kwargs)
         )
+
+
+@pytest.mark.parametrize("public", [pridc.devid_to_fdn, pridc.devid_to_resdn])
+def test_the_public_functions_pickle_by_name_with_or_without_the_accelerator(public):
+    # A process pool hands a function to its workers this way.
+    assert pickle.loads(pickle.dumps(public)) is public
 
 
 @needs_accelerator
