@@ -45,11 +45,12 @@ def load(environ: Mapping[str, str] = os.environ) -> Optional[ModuleType]:
             from . import _speedups
 
             return _speedups
-        spec = importlib.util.spec_from_file_location(f"{_PACKAGE}._speedups", path)
-        if spec is None or spec.loader is None:
+        # importlib's description of the module in that file, and its loader.
+        found = importlib.util.spec_from_file_location(f"{_PACKAGE}._speedups", path)
+        if found is None or found.loader is None:
             raise ImportError(f"{path} is no extension module")
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         return module
     except (ImportError, OSError) as error:
         _logger.debug("no accelerator, single conversions go through ctypes: %s", error)
