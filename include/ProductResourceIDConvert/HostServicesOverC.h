@@ -35,29 +35,6 @@
 namespace vORNsac {
 namespace pridc_over_c {
 
-// In a callback's handler: the exception in flight is kept for the member
-// function whose C call led here, and the library sees PRIDC_E_SERVICE.
-// Without the memory to keep it, the member throws std::runtime_error.
-PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
-  std::exception_ptr*& pending = pendingServiceException();
-  if (pending != nullptr) {
-    *pending = std::current_exception();
-  } else {
-    pending = new (std::nothrow) std::exception_ptr(std::current_exception());
-  }
-  return PRIDC_E_SERVICE;
-}
-
-// Runs `body`, a call of the host's service inside a callback.
-template <typename Body>
-PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return keepServiceException();
-  }
-}
-
 // Setting::getParamValue, its code and its string as the linked class sees
 // them. The string starts as the converter's current value of the
 // parameter, as the member a linked service is handed does, so that handing
@@ -117,12 +94,10 @@ PRIDC_OVER_C_LOCAL inline int PRIDC_CALL writeTraceRecord(void* /*context*/, int
 // leave.
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL enterFunction(void* /*context*/, int module,
                                                        const char* label, void** frame) noexcept {
-  try {
+  return callService([&] {
     *frame = new vORNcommon::FuncTraceWrapper(module, label);
     return PRIDC_OK;
-  } catch (...) {
-    return keepServiceException();
-  }
+  });
 }
 
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL leaveFunction(void* /*context*/, void* frame) noexcept {

@@ -140,6 +140,13 @@ extern "C" {
 /* Since 1.2. A length or count too large for size_t to hold, which would
    wrap. */
 #define PRIDC_E_OVERFLOW (-10)
+/* Since 1.3. Called from inside a callback of the host's services (a
+   settings lookup, a trace callback) while the library makes or destroys
+   the converter, by a call that would make or destroy it in turn: the
+   library holds the lock that guards it, and the call would wait for itself
+   for ever. The call did nothing; the callback should fail, and the call
+   that caused it then fails with PRIDC_E_SERVICE. */
+#define PRIDC_E_REENTRY (-11)
 
 /* The longest DN that a device ID gives ("NE=-2147483648"), without its NUL:
    a buffer of PRIDC_DEVID_DN_MAX + 1 bytes always holds one. */

@@ -69,6 +69,38 @@ PRIDC_OVER_C_LOCAL inline std::exception_ptr takePendingServiceException() {
   return kept ? *kept : std::exception_ptr();
 }
 
+// In a callback's handler: the exception in flight is kept for the member
+// function whose C call led here, and the library sees PRIDC_E_SERVICE. The
+// first one of a call is kept: it is the cause, and what the library's
+// cleaning up after it throws (the half-made converter's destructor's
+// function trace) comes later, as the linked class passes on the first.
+// Without the memory to keep it, the member throws std::runtime_error.
+PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
+  std::exception_ptr*& pending = pendingServiceException();
+  if (pending == nullptr) pending = new (std::nothrow) std::exception_ptr(std::current_exception());
+  return PRIDC_E_SERVICE;
+}
+
+// Runs `body`, the host's code inside one callback, which returns a status;
+// what it throws is kept. A member of the class that the host's code calls
+// in there (against the rules, but it happens) keeps and takes the
+// exceptions of its own call: the outer call's are set aside until `body`
+// returns, and then stay the outer call's, its first one first.
+template <typename Body>
+PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
+  std::exception_ptr* const outer = std::exchange(pendingServiceException(), nullptr);
+  int status = PRIDC_E_SERVICE;
+  try {
+    status = body();
+  } catch (...) {
+    status = keepServiceException();
+  }
+  // Anything else left is no exception of the outer call's cause.
+  std::exception_ptr*& pending = pendingServiceException();
+  if (outer != nullptr || status == PRIDC_OK) delete std::exchange(pending, outer);
+  return status;
+}
+
 // Throws what `status` says went wrong; returns for PRIDC_OK and for
 // PRIDC_E_CONVERSION, which a member reports by its own result.
 PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
@@ -76,7 +108,11 @@ PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
   const std::exception_ptr thrown = takePendingServiceException();
   if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
   if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
-  throw std::runtime_error(std::string("ProductResourceIDConvert: ") + pridc_strerror(status));
+  const std::string what = std::string("ProductResourceIDConvert: ") + pridc_strerror(status);
+  // A host's service called the class while the library made or destroyed
+  // the converter: the host's fault, as a logic_error says.
+  if (status == PRIDC_E_REENTRY) throw std::logic_error(what);
+  throw std::runtime_error(what);
 }
 
 // Calls `produce(buffer, size, &length)`, a C function that writes text by
@@ -239,7 +275,13 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
   useHostServices();
   pridc_converter* handle = nullptr;
   const int status = pridc_converter_instance(&handle);
-  if (status == PRIDC_E_INTERNAL) return nullptr;
+  if (status == PRIDC_E_INTERNAL) {
+    // The class gives none when its lock cannot be taken; a service's
+    // exception, should there be one, is the host's own all the same.
+    const std::exception_ptr thrown = pridc_over_c::takePendingServiceException();
+    if (thrown) std::rethrow_exception(thrown);
+    return nullptr;
+  }
   pridc_over_c::throwOnFailure(status);
   ProductResourceIDConvert& one = theOne();
   one.m_handle.store(handle, std::memory_order_relaxed);
@@ -249,9 +291,11 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
 inline void ProductResourceIDConvert::destroy() {
   // destroy() traces, also before the first instance().
   useHostServices();
-  // The library deletes the converter even when this reports a failure.
-  theOne().m_handle.store(nullptr, std::memory_order_relaxed);
-  pridc_over_c::throwOnFailure(pridc_converter_destroy());
+  const int status = pridc_converter_destroy();
+  // The library deletes the converter even when a service failed; a call
+  // from inside a service that it refused did nothing.
+  if (status != PRIDC_E_REENTRY) theOne().m_handle.store(nullptr, std::memory_order_relaxed);
+  pridc_over_c::throwOnFailure(status);
 }
 
 inline long ProductResourceIDConvert::initialize(void* arg) {

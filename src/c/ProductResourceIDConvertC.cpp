@@ -315,6 +315,8 @@ const char* PRIDC_CALL pridc_strerror(int status) {
       return "a service of the host failed";
     case PRIDC_E_OVERFLOW:
       return "a length or count is too large to be represented";
+    case PRIDC_E_REENTRY:
+      return "called from a service of the host while the converter is made or destroyed";
     default:
       return "unknown status";
   }

@@ -22,6 +22,11 @@ using vORNsac::ProductResourceIDConvert;
 // would, and the surface turns it into PRIDC_E_SERVICE.
 struct ServiceFailure {};
 
+// Thrown where a call made from inside a host's callback would make or
+// destroy the converter while this thread makes or destroys it already (with
+// the class's lock held): PRIDC_E_REENTRY, instead of waiting for itself.
+struct Reentry {};
+
 // A host's leave callback runs in a destructor, which cannot throw: its
 // failure is noted for the call in progress on this thread instead.
 void noteLeaveFailure() noexcept;
@@ -51,6 +56,8 @@ template <typename Body>
     status = body();
   } catch (const ServiceFailure&) {
     return PRIDC_E_SERVICE;
+  } catch (const Reentry&) {
+    return PRIDC_E_REENTRY;
   } catch (const std::bad_alloc&) {
     return PRIDC_E_MEMORY;
   } catch (...) {
@@ -72,8 +79,11 @@ void fixServices();
 // null when the class gives none. Throws what instance() throws.
 [[nodiscard]] ProductResourceIDConvert* converter();
 // What instance() gives, every call, as the class's own instance() does.
+// Throws Reentry when called while this thread is inside instance() or
+// destroy() already (from a host's callback).
 [[nodiscard]] ProductResourceIDConvert* freshInstance();
 // destroy(), which the next converter() follows with a new instance().
+// Throws Reentry as freshInstance() does.
 void destroyConverter();
 // Whether `object` is the converter that the surface holds.
 [[nodiscard]] bool isConverter(const ProductResourceIDConvert* object);
