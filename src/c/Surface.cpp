@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "port/Port.h"
+
 namespace pridc_c {
 
 std::atomic<ProductResourceIDConvert*> detail::g_converter{nullptr};
@@ -38,6 +40,10 @@ class LifecycleScope {
 };
 
 }  // namespace
+
+void keepModuleLoaded(const void* address) noexcept {
+  if (address != nullptr) static_cast<void>(vORNcommon::port::pinModuleHolding(address));
+}
 
 void noteLeaveFailure() noexcept { t_leaveFailed = true; }
 

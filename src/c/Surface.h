@@ -66,6 +66,19 @@ template <typename Body>
   return scope.leaveFailed() ? PRIDC_E_SERVICE : status;
 }
 
+// Keeps the module (shared library, DLL) that holds `address` loaded for the
+// rest of the process: the library calls the callbacks it is handed, and
+// reads their contexts, for as long as it runs, so a host that unloads the
+// module that handed them over (dlclose, FreeLibrary) must not take them
+// away. Null, the heap and the like are left alone.
+void keepModuleLoaded(const void* address) noexcept;
+
+// The address of the code of `function`, for keepModuleLoaded.
+template <typename Function>
+[[nodiscard]] const void* codeAddress(Function* function) noexcept {
+  return reinterpret_cast<const void*>(function);
+}
+
 // The services are fixed from the first time the surface calls the class's
 // lifecycle (instance() or destroy()) on: handed over before that, or never.
 void fixServices();
