@@ -36,34 +36,12 @@ namespace vORNsac {
 namespace pridc_over_c {
 
 // Setting::getParamValue, its code and its string as the linked class sees
-// them. The string starts as the converter's current value of the
-// parameter, as the member a linked service is handed does, so that handing
-// it back whatever the service did writes what it wrote, or leaves the
-// parameter as it was; also when the service throws after writing.
+// them (answerLookup).
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL lookUpSetting(void* /*context*/, const char* key,
                                                        std::size_t keyLength,
                                                        pridc_value* value) noexcept {
-  std::string text;
-  const auto handBack = [&](int code) {
-    static_cast<void>(pridc_value_set_code(value, code));
-    return pridc_value_set(value, text.data(), text.size());
-  };
-  return callService([&] {
-    const char* current = nullptr;
-    std::size_t currentLength = 0;
-    if (pridc_value_get(value, &current, &currentLength) == PRIDC_OK) {
-      text.assign(current, currentLength);
-    }
-    int code = 0;
-    try {
-      code = vORNSetting::Setting::instance()->getParamValue(std::string(key, keyLength), text);
-    } catch (...) {
-      // The code is never seen: the library fails the lookup.
-      static_cast<void>(handBack(0));
-      throw;
-    }
-    if (handBack(code) == PRIDC_E_MEMORY) throw std::bad_alloc();
-    return PRIDC_OK;
+  return answerLookup(key, keyLength, value, [](const std::string& name, std::string& text) {
+    return vORNSetting::Setting::instance()->getParamValue(name, text);
   });
 }
 

@@ -45,12 +45,23 @@
 #define VORN_PLATFORM_API __attribute__((visibility("default")))
 #endif
 
+// VORN_PLATFORM_DEFAULTS_API marks the configuration functions of the
+// default services (DefaultSettings.h, DefaultTrace.h): the services
+// library's exports, or for a host of the class over C inline code of the
+// host's own over the C surface (DefaultSettingsOverC.h,
+// DefaultTraceOverC.h), which stays out of its dynamic symbol table.
 #if defined(PRIDC_CLASS_OVER_C) && !defined(VORN_PLATFORM_BUILDING_SERVICES)
 #define VORN_PLATFORM_HOST_BEGIN inline namespace pridc_host {
 #define VORN_PLATFORM_HOST_END }
+#if defined(__GNUC__) && !defined(_WIN32)
+#define VORN_PLATFORM_DEFAULTS_API inline __attribute__((visibility("hidden")))
+#else
+#define VORN_PLATFORM_DEFAULTS_API inline
+#endif
 #else
 #define VORN_PLATFORM_HOST_BEGIN
 #define VORN_PLATFORM_HOST_END
+#define VORN_PLATFORM_DEFAULTS_API VORN_PLATFORM_API
 #endif
 
 #endif  // VORN_PLATFORM_EXPORT_H_

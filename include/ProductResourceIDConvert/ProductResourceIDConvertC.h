@@ -302,8 +302,55 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_file_ex(const char* path, char* messag
 typedef void(PRIDC_CALL* pridc_trace_sink)(void* context, const char* record, size_t length);
 
 /* Trace records go to `sink`, with `context` passed through; a sink of NULL
-   goes back to standard error. */
+   goes back to standard error. The module (shared library, DLL) that holds
+   the sink, and the one whose data `context` is, stay loaded for the rest
+   of the process (since 1.3), whatever the host unloads. */
 PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* context);
+
+/* As pridc_load_settings_ex and pridc_trace_to_file_ex, with the path given
+   as text in: `path_length` bytes at `path`, or PRIDC_NUL_TERMINATED, so
+   that a path that holds a NUL byte is refused with the reason instead of
+   being cut short at it. A NULL path is PRIDC_E_ARGUMENT. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_load_settings_path(const char* path, size_t path_length,
+                                                    char* message, size_t message_size,
+                                                    size_t* message_length);
+PRIDC_C_API int PRIDC_CALL pridc_trace_to_file_path(const char* path, size_t path_length,
+                                                    char* message, size_t message_size,
+                                                    size_t* message_length);
+
+/* Loads the settings from an XML document in memory, `xml_length` bytes at
+   `xml`, as pridc_load_settings loads a file's; `origin` (text in) names
+   the document in the message ("settings 'origin', line 1, column 7: ...").
+   The message as for pridc_load_settings_ex. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_load_settings_text(const char* xml, size_t xml_length,
+                                                    const char* origin, size_t origin_length,
+                                                    char* message, size_t message_size,
+                                                    size_t* message_length);
+
+/* Forgets the settings loaded: a converter made from now on keeps its
+   defaults. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_unload_settings(void);
+
+/* The trace threshold, as pridc_trace_level set it (0: off), into *level.
+   PRIDC_E_ARGUMENT when level is NULL. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_threshold(int* level);
+
+/* Records of the `count` modules at `modules` alone are written from now on
+   (the converter's records are module 1), none for count 0; numbers below 0
+   are ignored, and the modules from 63 up share one switch.
+   pridc_trace_all_modules lets every module's records through again (the
+   initial state). PRIDC_E_ARGUMENT for modules NULL with a count. Since
+   1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_modules(const int* modules, size_t count);
+PRIDC_C_API int PRIDC_CALL pridc_trace_all_modules(void);
+
+/* The trace records dropped since the process started, because the
+   destination refused them (a full disk, a closed pipe) or memory ran out:
+   tracing never fails a call, so this is how a host learns of it. *count
+   receives their number and *last_error the errno value of the last loss
+   (ENOMEM when memory ran out), 0 when none was lost. PRIDC_E_ARGUMENT when
+   either is NULL. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_lost_records(uint64_t* count, int* last_error);
 
 /* --- The host's own services (since 1.2) ------------------------------------ */
 

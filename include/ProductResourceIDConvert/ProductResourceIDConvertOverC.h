@@ -101,6 +101,39 @@ PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
   return status;
 }
 
+// A settings lookup callback's answer from `lookup(key, text)`, a lookup as
+// Setting::getParamValue is one, with its code and its string as the linked
+// class sees them. The string starts as the converter's current value of
+// the parameter, as the member a linked service is handed does, so that
+// handing it back whatever the service did writes what it wrote, or leaves
+// the parameter as it was; also when the service throws after writing.
+template <typename Lookup>
+PRIDC_OVER_C_LOCAL int answerLookup(const char* key, std::size_t keyLength, pridc_value* value,
+                                    const Lookup& lookup) noexcept {
+  std::string text;
+  const auto handBack = [&](int code) {
+    static_cast<void>(pridc_value_set_code(value, code));
+    return pridc_value_set(value, text.data(), text.size());
+  };
+  return callService([&] {
+    const char* current = nullptr;
+    std::size_t currentLength = 0;
+    if (pridc_value_get(value, &current, &currentLength) == PRIDC_OK) {
+      text.assign(current, currentLength);
+    }
+    int code = 0;
+    try {
+      code = lookup(std::string(key, keyLength), text);
+    } catch (...) {
+      // The code is never seen: the library fails the lookup.
+      static_cast<void>(handBack(0));
+      throw;
+    }
+    if (handBack(code) == PRIDC_E_MEMORY) throw std::bad_alloc();
+    return PRIDC_OK;
+  });
+}
+
 // Throws what `status` says went wrong; returns for PRIDC_OK and for
 // PRIDC_E_CONVERSION, which a member reports by its own result.
 PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
@@ -113,6 +146,32 @@ PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
   // the converter: the host's fault, as a logic_error says.
   if (status == PRIDC_E_REENTRY) throw std::logic_error(what);
   throw std::runtime_error(what);
+}
+
+// Calls `configure(message, size, &length)`, a C function of the default
+// services that says in a message why it could not do its work (by the
+// rules of pridc_load_settings_ex): true when it did, false with the whole
+// message in `error` when it answers PRIDC_E_SETTINGS; any other failure is
+// thrown. A message cut short is asked for again with the room it needs,
+// which does the work again, so its reason may differ: until it fits.
+template <typename Configure>
+PRIDC_OVER_C_LOCAL bool configure(std::string& error, const Configure& configure) {
+  std::string message(255, '\0');
+  for (;;) {
+    std::size_t length = 0;
+    const int status = configure(&message[0], message.size() + 1, &length);
+    if (status == PRIDC_OK) return true;
+    if (status != PRIDC_E_SETTINGS) {
+      throwOnFailure(status);
+      return false;
+    }
+    const bool whole = length <= message.size();
+    message.resize(length);
+    if (whole) {
+      error.swap(message);
+      return false;
+    }
+  }
 }
 
 // Calls `produce(buffer, size, &length)`, a C function that writes text by

@@ -343,9 +343,13 @@ void enableAllModules() {
 }
 
 void enableOnlyModules(std::initializer_list<int> modules) {
+  enableOnlyModules(modules.begin(), modules.size());
+}
+
+void enableOnlyModules(const int* modules, std::size_t count) {
   std::uint64_t filter = 0;
-  for (const int module : modules) {
-    if (module >= 0) filter |= moduleBit(module);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (modules[i] >= 0) filter |= moduleBit(modules[i]);
   }
   const std::lock_guard<std::mutex> lock(g_configMutex);
   g_moduleFilter = filter;

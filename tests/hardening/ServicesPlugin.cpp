@@ -39,6 +39,15 @@ int services_plugin_start(ServicesPluginLog* log) {
   return vORNsac::ProductResourceIDConvert::instance() != nullptr ? 0 : 1;
 }
 
+extern "C" SERVICES_PLUGIN_EXPORT int services_plugin_trace_to_sink(ServicesPluginLog* log);
+
+int services_plugin_trace_to_sink(ServicesPluginLog* log) {
+  const pridc_trace_sink sink = [](void* context, const char* /*record*/, std::size_t /*length*/) {
+    ++static_cast<ServicesPluginLog*>(context)->records;
+  };
+  return pridc_trace_level(5) == PRIDC_OK && pridc_trace_to_sink(sink, log) == PRIDC_OK ? 0 : 1;
+}
+
 namespace vORNSetting {
 
 Setting* Setting::instance() {

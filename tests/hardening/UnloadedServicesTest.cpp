@@ -20,7 +20,7 @@ TEST(UnloadedServicesTest, TheLibraryKeepsCallingTheServicesOfAModuleItsHostUnlo
   void* plugin = test_port::loadLibrary(SERVICES_PLUGIN_PATH, error);
   ASSERT_NE(plugin, nullptr) << error;
   const auto start =
-      reinterpret_cast<ServicesPluginStart>(test_port::findSymbol(plugin, SERVICES_PLUGIN_START));
+      reinterpret_cast<ServicesPluginEntry>(test_port::findSymbol(plugin, SERVICES_PLUGIN_START));
   ASSERT_NE(start, nullptr);
   ASSERT_EQ(start(&log), 0);
   EXPECT_EQ(log.lookups, 2);
@@ -44,6 +44,24 @@ TEST(UnloadedServicesTest, TheLibraryKeepsCallingTheServicesOfAModuleItsHostUnlo
   EXPECT_EQ(pridc_converter_instance(&converter), PRIDC_OK);
   EXPECT_GT(log.functionTraces, functionTraces);
   EXPECT_EQ(log.lookups, 4);
+}
+
+// The same for a sink, the destination of the default trace's records.
+TEST(UnloadedServicesTest, TheLibraryKeepsCallingTheSinkOfAModuleItsHostUnloaded) {
+  ServicesPluginLog log{};
+  std::string error;
+  void* plugin = test_port::loadLibrary(SERVICES_PLUGIN_PATH, error);
+  ASSERT_NE(plugin, nullptr) << error;
+  const auto traceToSink = reinterpret_cast<ServicesPluginEntry>(
+      test_port::findSymbol(plugin, SERVICES_PLUGIN_TRACE_TO_SINK));
+  ASSERT_NE(traceToSink, nullptr);
+  ASSERT_EQ(traceToSink(&log), 0);
+  ASSERT_TRUE(test_port::unloadLibrary(plugin, error)) << error;
+
+  std::uint32_t id = 0;
+  EXPECT_EQ(pridc_fdn_to_devid("no-equals-sign", PRIDC_NUL_TERMINATED, &id), PRIDC_E_CONVERSION);
+  EXPECT_EQ(log.records, 2);
+  EXPECT_EQ(pridc_trace_to_stderr(), PRIDC_OK);
 }
 
 }  // namespace

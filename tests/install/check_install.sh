@@ -19,7 +19,9 @@
 #       each with its own services (in the program, and in a library of the
 #       host's own that exports them) and with the default ones, and checks
 #       that they convert exactly as the installed ridconv (the linked
-#       class) does, read their settings and write their trace records
+#       class) does, read their settings and write their trace records; and
+#       docs/library.md's host on the default services, built over C with
+#       each of these compilers and run-times and with the libraries' own
 # Nothing runs with LD_LIBRARY_PATH: the installed run paths find the
 # libraries (for the packages, see system_search below).
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
@@ -225,7 +227,7 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
           -I"$prefix/include/ProductResourceIDConvert" -fPIC -shared "$here/HostServices.cpp" \
           -o "$scratch/libhost_services-$runtime.so"
         # Before the C library, so that the dynamic linker meets it first.
-        libraries=(-L"$scratch" -Wl,-rpath,"$scratch" -lhost_services-"$runtime")
+        libraries=(-L"$scratch" "-Wl,-rpath,$scratch" -lhost_services-"$runtime")
       fi
       # The installed headers and the C library alone: no ACE, no class.
       step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
@@ -265,6 +267,17 @@ $(diff <(echo "$expected") <(echo "$actual"))"
             fail "the $runtime host's own services did not see '$line'"
         done
       fi
+    done
+    # docs/library.md's host on the default services, its source unchanged,
+    # built over C with each compiler and run-time the class over C is
+    # tested with, the libraries' own included.
+    mkdir -p "$scratch/library-host"
+    for entry in "$cxx" "$clangxx -stdlib=libc++" "$cxx -D_GLIBCXX_USE_CXX11_ABI=0"; do
+      read -r -a compiler <<<"$entry"
+      step "$here/runtimes/check_library_host.sh" "$source_root/docs/library.md" \
+        "$scratch/library-host" "" "${compiler[@]}" -std=c++17 -Wall -Wextra -Wpedantic -Werror \
+        -I"$prefix/include/ProductResourceIDConvert" -L"$libdir" -Wl,-rpath,"$libdir" \
+        -lProductResourceIDConvertC
     done
     ;;
   *)
