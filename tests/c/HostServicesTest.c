@@ -605,6 +605,50 @@ static void failing_services(void) {
   lookups = 0;
   CHECK_STATUS(pridc_converter_instance(&converter), PRIDC_OK);
   CHECK_EQ(lookups, 2);
+
+  /* A service that fails once the work is done leaves nothing of it: a
+     leave of instance() that fails on the call that made the converter
+     (which stays made), and a record that fails in a batch after a DN
+     converted. */
+  check_case("a leave that fails after the converter was made");
+  fail_leave_of = "instance";
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  id = 99;
+  CHECK_STATUS(pridc_fdn_to_devid(TEXT("NE=5"), &id), PRIDC_E_SERVICE);
+  CHECK_EQ(id, 0);
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  {
+    size_t length = 99;
+    strcpy(buffer, "stale");
+    CHECK_STATUS(pridc_devid_to_fdn(5, buffer, sizeof buffer, &length), PRIDC_E_SERVICE);
+    CHECK_TEXT(buffer, "");
+    CHECK_EQ(length, 0);
+  }
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  converter = (pridc_converter*)buffer;
+  CHECK_STATUS(pridc_converter_instance(&converter), PRIDC_E_SERVICE);
+  CHECK(converter == NULL);
+  fail_leave_of = NULL;
+  CHECK_STATUS(pridc_fdn_to_devid(TEXT("NE=5"), &id), PRIDC_OK);
+  CHECK_EQ(id, 5);
+
+  check_case("a batch whose later record fails");
+  fail_record_holding = "bad-dn";
+  {
+    uint32_t ids[3] = {99, 99, 99};
+    int statuses[3] = {99, 99, 99};
+    size_t first_failed = 99;
+    size_t dn;
+    CHECK_STATUS(
+        pridc_fdns_to_devids(TEXT("NE=1\nbad-dn\nNE=3"), '\n', ids, statuses, 3, &first_failed),
+        PRIDC_E_SERVICE);
+    for (dn = 0; dn < ARRAY_SIZE(ids); ++dn) {
+      CHECK_EQ(ids[dn], 0);
+      CHECK_STATUS(statuses[dn], PRIDC_E_SERVICE);
+    }
+    CHECK_EQ(first_failed, 0);
+  }
+  fail_record_holding = NULL;
 }
 
 /* --- null_members ------------------------------------------------------------------ */
