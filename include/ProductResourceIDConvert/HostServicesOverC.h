@@ -20,7 +20,13 @@
 //
 // The library takes services once, before its converter first exists: when
 // a C caller or another module of the host made the converter first, or
-// handed services over first, those stay, and these are not used.
+// handed services over first, those stay, and these are not used. It keeps
+// this module loaded from then on, so that the host may unload it.
+//
+// The service classes are declared in an inline namespace for such a host
+// (PlatformExport.h), so that the libraries, which define and call classes
+// of the same names, never bind to the host's by name, nor the host's
+// callbacks below to the libraries'.
 
 #include <cstddef>
 #include <exception>

@@ -366,9 +366,15 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_lost_records(uint64_t* count, int* last_e
    A callback runs on the thread of the call that caused it and may be called
    from any number of threads at once. It must return (no longjmp, no
    exception through this library), and must not call this library but for
-   the pridc_value_ functions. A callback that reports failure makes the
-   call that caused it return PRIDC_E_SERVICE, leaving its outputs as after a
-   failure, and the converter stays usable. */
+   the pridc_value_ functions: a call that would make or destroy the
+   converter while the library makes or destroys it (and holds the lock
+   that guards it) gets PRIDC_E_REENTRY at once (since 1.3). A callback that
+   reports failure makes the call that caused it return PRIDC_E_SERVICE,
+   leaving its outputs as after a failure, and the converter stays usable.
+   The module (shared library, DLL) that holds a callback, and the one whose
+   data its context is, stay loaded for the rest of the process (since
+   1.3): a host may unload a plugin that handed its services over, and the
+   library goes on calling them. */
 
 /* Where one lookup's value goes; valid only inside the lookup callback that
    received it. */

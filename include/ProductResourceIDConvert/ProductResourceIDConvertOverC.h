@@ -17,8 +17,11 @@
 // writes them), the one converter of the process and its parameters.
 // Exceptions: memory that runs out in the library is std::bad_alloc; an
 // exception of a host service handed over with PRIDC_HOST_SERVICES
-// (HostServicesOverC.h) is rethrown by the member whose call caused it;
-// anything else that fails inside is a std::runtime_error.
+// (HostServicesOverC.h) is rethrown by the member whose call caused it (the
+// first of that call, its cause); a member called from inside a service to
+// make or destroy the converter while the library makes or destroys it is
+// a std::logic_error, at once; anything else that fails inside is a
+// std::runtime_error.
 //
 // With PRIDC_HOST_SERVICES defined as well, the first instance() or
 // destroy() hands the host's own vORNSetting::Setting,
