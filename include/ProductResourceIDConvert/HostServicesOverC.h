@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -79,7 +80,7 @@ PRIDC_OVER_C_LOCAL inline int PRIDC_CALL writeTraceRecord(void* /*context*/, int
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL enterFunction(void* /*context*/, int module,
                                                        const char* label, void** frame) noexcept {
   return callService([&] {
-    *frame = new vORNcommon::FuncTraceWrapper(module, label);
+    *frame = std::make_unique<vORNcommon::FuncTraceWrapper>(module, label).release();
     return PRIDC_OK;
   });
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,23 +16,25 @@
 
 namespace {
 
-// What the host's enter and leave saw; each frame is the number of its
-// enter, counted from 1.
+// What the host's enter and leave saw. The frame of the n-th enter,
+// counted from 1, is the address of marks[n].
 struct HostLog {
   std::vector<std::string> calls;
-  std::intptr_t entered = 0;
+  std::size_t entered = 0;
+  char marks[64] = {};
 };
 
 int PRIDC_CALL enter(void* context, int /*module*/, const char* label, void** frame) {
   auto& log = *static_cast<HostLog*>(context);
-  *frame = reinterpret_cast<void*>(++log.entered);
+  *frame = &log.marks[++log.entered];
   log.calls.push_back("enter " + std::string(label));
   return PRIDC_OK;
 }
 
 int PRIDC_CALL leave(void* context, void* frame) {
-  static_cast<HostLog*>(context)->calls.push_back(
-      "leave " + std::to_string(reinterpret_cast<std::intptr_t>(frame)));
+  auto& log = *static_cast<HostLog*>(context);
+  const auto* const mark = static_cast<const char*>(frame);
+  log.calls.push_back("leave " + (mark == nullptr ? "null" : std::to_string(mark - log.marks)));
   return PRIDC_OK;
 }
 
