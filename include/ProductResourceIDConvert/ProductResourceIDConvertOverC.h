@@ -85,23 +85,14 @@ PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
 }
 
 // Runs `body`, the host's code inside one callback, which returns a status;
-// what it throws is kept. A member of the class that the host's code calls
-// in there (against the rules, but it happens) keeps and takes the
-// exceptions of its own call: the outer call's are set aside until `body`
-// returns, and then stay the outer call's, its first one first.
+// what it throws is kept.
 template <typename Body>
 PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
-  std::exception_ptr* const outer = std::exchange(pendingServiceException(), nullptr);
-  int status = PRIDC_E_SERVICE;
   try {
-    status = body();
+    return body();
   } catch (...) {
-    status = keepServiceException();
+    return keepServiceException();
   }
-  // Anything else left is no exception of the outer call's cause.
-  std::exception_ptr*& pending = pendingServiceException();
-  if (outer != nullptr || status == PRIDC_OK) delete std::exchange(pending, outer);
-  return status;
 }
 
 // A settings lookup callback's answer from `lookup(key, text)`, a lookup as
