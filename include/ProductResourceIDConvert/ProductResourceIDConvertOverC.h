@@ -328,13 +328,8 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
   useHostServices();
   pridc_converter* handle = nullptr;
   const int status = pridc_converter_instance(&handle);
-  if (status == PRIDC_E_INTERNAL) {
-    // The class gives none when its lock cannot be taken; a service's
-    // exception, should there be one, is the host's own all the same.
-    const std::exception_ptr thrown = pridc_over_c::takePendingServiceException();
-    if (thrown) std::rethrow_exception(thrown);
-    return nullptr;
-  }
+  // The class gives none when its lock cannot be taken.
+  if (status == PRIDC_E_INTERNAL) return nullptr;
   pridc_over_c::throwOnFailure(status);
   ProductResourceIDConvert& one = theOne();
   one.m_handle.store(handle, std::memory_order_relaxed);

@@ -94,6 +94,9 @@ void TraceClient::trace(_ETraceLevel /*level*/, int /*module*/, ACE_Message_Bloc
 FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
     : m_module(module), m_label(label) {}
 
-FuncTraceWrapper::~FuncTraceWrapper() { ++g_log->functionTraces; }
+FuncTraceWrapper::~FuncTraceWrapper() {
+  // The converter's, with a label.
+  if (m_module == 1 && m_label != nullptr) ++g_log->functionTraces;
+}
 
 }  // namespace vORNcommon
