@@ -78,7 +78,8 @@ class Project:
         )
 
 
-def _record_line(name: str, data: bytes) -> str:
+def record_line(name: str, data: bytes) -> str:
+    """The line of RECORD for the file `name` of a wheel with content `data`."""
     digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
     return f"{name},sha256={digest},{len(data)}"
 
@@ -95,7 +96,7 @@ def _write_wheel(project: Project, directory: str, entries: Mapping[str, bytes])
         "Root-Is-Purelib: true\n"
         "Tag: py3-none-any\n"
     ).encode()
-    record = [_record_line(name, data) for name, data in files.items()]
+    record = [record_line(name, data) for name, data in files.items()]
     files[f"{info}/RECORD"] = ("\n".join(record + [f"{info}/RECORD,,"]) + "\n").encode()
     name = f"{project.stem}-py3-none-any.whl"
     with zipfile.ZipFile(Path(directory) / name, "w") as wheel:

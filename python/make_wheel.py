@@ -28,7 +28,6 @@ the package loads the C library with its own folder on the DLL search path.
 from __future__ import annotations
 
 import argparse
-import base64
 import hashlib
 import os
 import platform
@@ -41,6 +40,10 @@ import tempfile
 import zipfile
 from pathlib import Path
 from typing import Dict, List
+
+# The package's build backend, beside this script, writes RECORD as the wheel
+# it builds has it.
+from build_backend import record_line
 
 HERE = Path(__file__).resolve().parent
 PACKAGE = "productresourceidconvert"
@@ -113,11 +116,6 @@ def linux_tag() -> str:
     if machine == "x86_64" and struct.calcsize("P") == 4:
         machine = "i686"
     return f"manylinux_{major}_{minor}_{machine}"
-
-
-def record_line(name: str, data: bytes) -> str:
-    digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
-    return f"{name},sha256={digest},{len(data)}"
 
 
 def retag(wheel: Path, python_tag: str, tag: str, out: Path) -> Path:
