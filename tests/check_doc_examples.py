@@ -73,7 +73,7 @@ TEXT = {"", "text", "txt", "plain", "output"}
 TIMEOUT_SECONDS = 600
 
 # A path under /tmp, not part of a longer word or path.
-SHARED_TEMP = re.compile(r"(?<![\w./~-])/(var/)?tmp/")
+SHARED_TEMP = re.compile(r"(?<![\w./~-])/(var/)?tmp\b")
 LOGGING_ERROR = "--- Logging error ---"
 
 FENCE = re.compile(r"^(?P<indent> {0,3})(?P<fence>```+|~~~+)\s*(?P<language>[\w+.-]*)")
