@@ -162,9 +162,9 @@ TEST_F(BadSettingsTest, ParameterEntitiesAreCheckedOnceAndNotTooDeep) {
     return doctype + "%pe" + std::to_string(levels - 1) + ";]><vorn/>";
   };
   std::string error;
-  EXPECT_TRUE(watchdog::finishesInTime("checking fanned-out parameter entities",
-                                       [&] { return load(chain(10, 10), error); }))
-      << error;
+  EXPECT_TRUE(watchdog::finishesInTime("checking fanned-out parameter entities", [&] {
+    return load(chain(10, 10), error);
+  })) << error;
   EXPECT_TRUE(load(chain(40, 1), error)) << error;
   EXPECT_FALSE(load(chain(41, 1), error));
   EXPECT_NE(error.find("parameter entities nested more than 40 deep"), std::string::npos) << error;

@@ -359,7 +359,13 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              2,
              "",
-             "ridconv: cannot open trace file '.*/no-such-dir/t\\.log': .+\n"}),
+             "ridconv: cannot open trace file '.*/no-such-dir/t\\.log': .+\n"},
+        Case{"TraceFileIsADirectory",
+             {"--trace", "1", "--trace-file", "@DIR@", "devid2fdn", "1"},
+             "",
+             2,
+             "",
+             "ridconv: cannot open trace file '.*': Is a directory\n"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,
