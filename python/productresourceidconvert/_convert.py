@@ -7,6 +7,7 @@ import ctypes
 import operator
 import sys
 import threading
+import types
 from typing import Any, Callable, Dict, Optional, TypeVar, Union
 
 from . import _library, _native
@@ -43,6 +44,24 @@ _string_at = ctypes.string_at
 
 _state_lock = threading.Lock()
 _used = False
+_SHARED_NAME = "_productresourceidconvert_process"
+
+
+def _process_state() -> Any:
+    """What every import of the package in this process shares, since the
+    library it loads is one: whether any of them has used the converter, and
+    the exceptions its callbacks kept. Kept in sys.modules under a name of
+    its own, which outlives the package's modules there."""
+    holder = sys.modules.get(_SHARED_NAME)
+    if holder is None:
+        made = types.ModuleType(_SHARED_NAME, "What every import of the package shares.")
+        made.used = False  # type: ignore[attr-defined]
+        made.pending = {}  # type: ignore[attr-defined]
+        holder = sys.modules.setdefault(_SHARED_NAME, made)
+    return holder
+
+
+_shared = _process_state()
 _sink_set = False
 # The thread running the trace sink, if any. The library never runs the sink
 # on two threads at once, so one variable does.
@@ -65,6 +84,7 @@ def _enter() -> None:
     if not _used:
         with _state_lock:
             _used = True
+            _shared.used = True
             _update_gate()
 
 
@@ -90,8 +110,9 @@ def follow_gate(listener: Callable[[bool], None]) -> None:
 
 
 def converter_used() -> bool:
-    """True once this package has made a call that creates the converter."""
-    return _used
+    """True once this package, or another import of it, has made a call that
+    creates the converter."""
+    return bool(_shared.used)
 
 
 def set_sink(is_set: bool) -> None:
@@ -123,8 +144,13 @@ def sink_running(thread: Optional[int]) -> None:
 # library ran is raised as the callback is entered, before any of its code:
 # ctypes hands that one to sys.unraisablehook, where the package's hook
 # keeps it as well.
+#
+# The dict is the process's, as the library and its callbacks are: a second
+# import of the package (after its modules left sys.modules, or a copy under
+# another name) shares it (see _shared), so that a call raises what a
+# callback set by the other import kept, and leaves nothing for a later call.
 
-_pending: Dict[int, BaseException] = {}
+_pending: Dict[int, BaseException] = _shared.pending
 _CALLBACK_MARK = "_pridc_callback"
 F = TypeVar("F", bound=Callable[..., Any])
 
