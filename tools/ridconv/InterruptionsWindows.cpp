@@ -18,8 +18,7 @@ std::atomic<bool> g_interrupted{false};
 HANDLE g_interruptedEvent = nullptr;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (g_interrupted.exchange(true)) return FALSE;  // the second one: the default ends the process
-  if (g_interruptedEvent != nullptr) ::SetEvent(g_interruptedEvent);
+  if (!takeConsoleEvent(event)) return FALSE;
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   // The console is going away and ends the process when this returns:
   // meanwhile the main thread finishes its line and exits.
@@ -28,6 +27,12 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }
 
 }  // namespace
+
+bool takeConsoleEvent(unsigned long /*event*/) {
+  if (g_interrupted.exchange(true)) return false;  // the second one: the default ends the process
+  if (g_interruptedEvent != nullptr) ::SetEvent(g_interruptedEvent);
+  return true;
+}
 
 void catchInterruptions() {
   g_interruptedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
