@@ -622,6 +622,49 @@ INSTANTIATE_TEST_SUITE_P(Batch, RidconvPipes, ::testing::Values(kParallel, kSeri
                            return instance.index == 0 ? "Parallel" : "Serial";
                          });
 
+// --- Failures of the process ------------------------------------------------
+
+// No worker thread can start: the lines are converted all the same, on the
+// thread that reads them.
+TEST(RidconvBatchWithoutThreads, ConvertsOnTheReadingThread) {
+  TempDir dir;
+  const Numbers batch = numbers(100000);
+  const int in = openFile(dir.write("in", batch.input), O_RDONLY);
+  const int out = openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir, kParallel, {in, out, err}, Start{{}, std::nullopt, "no-threads"});
+  for (const int fd : {in, out, err}) ::close(fd);
+  const std::optional<Ending> ending = child.waitWithin(kPatienceMs);
+  ASSERT_TRUE(ending) << "the batch hangs";
+  EXPECT_EQ(*ending, exited(0));
+  EXPECT_TRUE(readFile(dir.file("out")) == batch.output);
+  EXPECT_EQ(readFile(dir.file("err")), "");
+}
+
+// Memory runs out on the worker threads: the run says so and fails, and what
+// it wrote is whole lines of the results in order.
+TEST(RidconvBatchWorkerOutOfMemory, IsAFailureThatSaysSo) {
+  TempDir dir;
+  const Numbers batch = numbers(100000);
+  const int in = openFile(dir.write("in", batch.input), O_RDONLY);
+  const int out = openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir, kParallel, {in, out, err}, Start{{}, std::nullopt, "worker-memory"});
+  for (const int fd : {in, out, err}) ::close(fd);
+  const std::optional<Ending> ending = child.waitWithin(kPatienceMs);
+  ASSERT_TRUE(ending) << "the batch hangs";
+  const std::string results = readFile(dir.file("out"));
+  if (results == batch.output && readFile(dir.file("err")).empty()) {
+    // On one processor no worker starts; under a sanitizer the program's
+    // own allocator comes before the one preloaded.
+    GTEST_SKIP() << "no worker thread ran out of memory";
+  }
+  EXPECT_EQ(*ending, exited(1));
+  EXPECT_EQ(readFile(dir.file("err")), "ridconv: out of memory\n");
+  EXPECT_TRUE(results.empty() || results.back() == '\n');
+  EXPECT_TRUE(batch.output.compare(0, results.size(), results) == 0) << "not the results in order";
+}
+
 // --- Interruption ---------------------------------------------------------
 
 struct InterruptCase {
