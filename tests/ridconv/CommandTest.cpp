@@ -119,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              "\n",
              "ridconv: not a device ID: '-5'\n"},
+        // A device ID takes no sign, not even on 0; a DN's number is read as
+        // the converter reads it.
+        Case{"MinusZero",
+             {"devid2fdn", "--", "-0"},
+             "",
+             1,
+             "\n",
+             "ridconv: not a device ID: '-0'\n"},
+        Case{"MinusZeroInADn", {"fdn2devid", "NE=-0"}, "", 0, "0\n", ""},
         Case{"SecondDoubleDashIsAValue",
              {"resdn2fdn", "--", "a", "--", "b"},
              "",
