@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   void* late = ::dlopen(argv[2], RTLD_LAZY | RTLD_LOCAL);
   void* library = ::dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
   if (late == nullptr || library == nullptr) {
-    std::fprintf(stderr, "%s\n", ::dlerror());
+    (void)std::fprintf(stderr, "%s\n", ::dlerror());
     return 3;
   }
   const auto traceToFile =
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (traceToFile == nullptr || traceLevel == nullptr || traceAtExit == nullptr) return 4;
   char message[512] = "";
   if (traceToFile(argv[3], message, sizeof message) != PRIDC_OK) {
-    std::fprintf(stderr, "%s\n", message);
+    (void)std::fprintf(stderr, "%s\n", message);
     return 5;
   }
   if (traceLevel(1) != PRIDC_OK) return 6;
