@@ -69,7 +69,7 @@ extern "C" __attribute__((visibility("default"))) int pthread_create(
 
 // The allocation of the C++ run-time, which takes its memory from malloc as
 // this one does: what it allocated, this one's delete frees, and the other
-// way round (its sized delete calls this one).
+// way round.
 __attribute__((visibility("default"))) void* operator new(std::size_t size) {
   if (t_started && injected("worker-memory")) throw std::bad_alloc();
   void* memory = std::malloc(size > 0 ? size : 1);
@@ -80,6 +80,13 @@ __attribute__((visibility("default"))) void* operator new(std::size_t size) {
 __attribute__((visibility("default"))) void operator delete(void* memory) noexcept {
   std::free(memory);
 }
+
+#ifdef __cpp_sized_deallocation
+__attribute__((visibility("default"))) void operator delete(void* memory,
+                                                            std::size_t /*size*/) noexcept {
+  std::free(memory);
+}
+#endif
 
 extern "C" __attribute__((visibility("default"))) int poll(pollfd* fds, nfds_t count, int timeout) {
   using Poll = int (*)(pollfd*, nfds_t, int);
