@@ -287,10 +287,29 @@ def test_a_second_import_of_the_package_shares_the_process_s_converter(python, s
             first.fdn_to_devid("NE")
         except LookupError as error:
             print(error)
+        logger.removeFilter(logger.filters[0])
+
+        # A handler of one import's records that calls the other is refused,
+        # as one that calls its own, rather than wait for the trace lock.
+        class Calling(logging.Handler):
+            refused = 0
+
+            def emit(self, record):
+                try:
+                    first.fdn_to_devid("NE")
+                except RuntimeError:
+                    Calling.refused += 1
+
+        logger.addHandler(Calling())
+        try:
+            second.fdn_to_devid("NE")
+        except second.ConversionError:
+            print("refused", Calling.refused > 0)
         second.trace_off()
         print(second.devid_to_fdn(3), first.devid_to_fdn(3), second.dn_separator())
         """
     )
     assert output == (
-        "NE=42\nTrue NE=7 7\ntoo late\nfrom the second import's handler\nNE=3 NE=3 ,\n"
+        "NE=42\nTrue NE=7 7\ntoo late\nfrom the second import's handler\nrefused True\n"
+        "NE=3 NE=3 ,\n"
     )
