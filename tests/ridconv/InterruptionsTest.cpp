@@ -30,7 +30,7 @@ namespace port = vORNcommon::port;
 
 void interrupt() {
 #ifdef _WIN32
-  ASSERT_TRUE(ridconv::takeConsoleEvent(CTRL_C_EVENT));
+  ASSERT_EQ(ridconv::takeConsoleEvent(CTRL_C_EVENT), ridconv::ConsoleEventAnswer::kInterrupted);
 #else
   ASSERT_EQ(std::raise(SIGINT), 0);
 #endif
@@ -65,12 +65,22 @@ TEST(RidconvInterruption, EndsTheWriteItComesInAndTheReading) {
 }
 
 #ifdef _WIN32
+using ridconv::ConsoleEventAnswer;
+
 TEST(RidconvConsoleEvents, CtrlBreakInterruptsAndASecondEventIsLeftToTheSystem) {
   catchInterruptionsOnce();
-  EXPECT_TRUE(ridconv::takeConsoleEvent(CTRL_BREAK_EVENT));
+  EXPECT_EQ(ridconv::takeConsoleEvent(CTRL_BREAK_EVENT), ConsoleEventAnswer::kInterrupted);
   EXPECT_TRUE(ridconv::interrupted());
-  EXPECT_FALSE(ridconv::takeConsoleEvent(CTRL_C_EVENT));
-  EXPECT_FALSE(ridconv::takeConsoleEvent(CTRL_BREAK_EVENT));
+  EXPECT_EQ(ridconv::takeConsoleEvent(CTRL_C_EVENT), ConsoleEventAnswer::kLeftToTheSystem);
+  EXPECT_EQ(ridconv::takeConsoleEvent(CTRL_CLOSE_EVENT), ConsoleEventAnswer::kLeftToTheSystem);
+}
+
+// The console going away interrupts the run too; the handler then holds the
+// process until the run has ended its line.
+TEST(RidconvConsoleEvents, ClosingTheConsoleInterruptsAndWaitsForTheEnd) {
+  catchInterruptionsOnce();
+  EXPECT_EQ(ridconv::takeConsoleEvent(CTRL_CLOSE_EVENT), ConsoleEventAnswer::kWaitForTheEnd);
+  EXPECT_TRUE(ridconv::interrupted());
 }
 
 // Ctrl-C ends a console read before the handler, on a thread of its own, has
