@@ -36,8 +36,9 @@ constexpr int kStandardError = 2;
 // Opens `path` for appending, creating it if needed (readable and writable
 // by everyone the umask allows). The descriptor is not inherited by child
 // processes and is never one of the standard descriptors 0, 1 and 2, even
-// when the process was started with one of them closed. Returns 0 and sets
-// `fd`, or returns the errno value of the failure and leaves `fd` alone.
+// when the process was started with one of them closed. A directory fails
+// with EISDIR. Returns 0 and sets `fd`, or returns the errno value of the
+// failure and leaves `fd` alone.
 // REQUIRES: `path` holds no NUL byte.
 [[nodiscard]] int openForAppend(const std::string& path, int& fd) noexcept;
 

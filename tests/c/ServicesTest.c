@@ -251,6 +251,10 @@ static void trace(void) {
                PRIDC_E_SETTINGS);
   CHECK_EQ(needed, strlen(message));
   CHECK_BYTES(cut, strlen(cut), message, sizeof cut - 1);
+  needed = 999; /* no room at all: the length alone */
+  CHECK_STATUS(pridc_trace_to_file_ex("c_no_such_folder/trace.log", NULL, 0, &needed),
+               PRIDC_E_SETTINGS);
+  CHECK_EQ(needed, strlen(message));
   capture.tag = "x-kept";
   fail_conversion("x-kept");
   CHECK_EQ(capture.with_tag, records_a_failure);

@@ -115,6 +115,16 @@ case $mode in
   pkg-config)
     cxx=$4
     export PKG_CONFIG_PATH=$libdir/pkgconfig
+    if [[ -n ${PRIDC_DEBS:-} ]]; then
+      # The packages' files name /usr as it is: no path through .., and no
+      # -L of the system's library directory, which would come before the
+      # host's own.
+      plain=$(pkg-config --cflags --libs ProductResourceIDConvert ProductResourceIDConvertC) ||
+        fail "pkg-config failed"
+      [[ $plain != *..* && " $plain " != *" -L"* ]] || fail "the packages' pkg-config gives '$plain'"
+      # The unpacked root stands for the system's /.
+      export PKG_CONFIG_SYSROOT_DIR=$scratch/root
+    fi
     flags=$(pkg-config --cflags --libs ProductResourceIDConvert) || fail "pkg-config failed"
     # The flags are lists of words: split them.
     # shellcheck disable=SC2086
