@@ -174,6 +174,10 @@ PRIDC_C_API const char* PRIDC_CALL pridc_strerror(int status);
 
 /* --- Conversions, one value at a time --------------------------------------- */
 
+/* A device-ID conversion that succeeds, in any form below, writes no trace
+   record and calls no service of the host; a DN that yields no device ID
+   is traced as the C++ class traces it (level 5). */
+
 /* The FDN or resource DN of a device ID: "NE=42", "OS=1", "EMS=10485760",
    "ONE=4063232", the keyword chosen by the ID's range. Never
    PRIDC_E_CONVERSION. */
