@@ -105,7 +105,7 @@ extern "C" {
 /* --- Versions --------------------------------------------------------------- */
 
 /* The release this header belongs to (since 1.2). PRIDC_VERSION_NUMBER is
-   MAJOR * 10000 + MINOR * 100 + PATCH, 10300 for 1.3.0, to compare with
+   MAJOR * 10000 + MINOR * 100 + PATCH (10203 for a 1.2.3), to compare with
    pridc_version_number() of the library that a host runs with. */
 #define PRIDC_VERSION_MAJOR 1
 #define PRIDC_VERSION_MINOR 3
@@ -161,11 +161,11 @@ extern "C" {
 
 /* --- The library ----------------------------------------------------------- */
 
-/* The project version, e.g. "1.3.0". Never NULL; static storage. */
+/* The project version, "MAJOR.MINOR.PATCH". Never NULL; static storage. */
 PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
 
 /* The library's version as a number, PRIDC_VERSION_NUMBER of the header it
-   was built with: 10300 for 1.3.0. Since 1.2. */
+   was built with. Since 1.2. */
 PRIDC_C_API unsigned PRIDC_CALL pridc_version_number(void);
 
 /* A short English description of `status`. Never NULL, also for codes that
