@@ -73,6 +73,8 @@ void appendDeviceId(std::string& text, std::uint32_t id) {
 ValueConverter::ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
     : converter_(converter), conversion_(conversion), separator_(converter.GetNEDNSeparator()) {}
 
+// The members' buffers are reused from one value to the next, so that a
+// batch allocates nothing per line once they have grown to its longest.
 ValueConverter::Failure ValueConverter::convert(std::string_view value, std::string& output) {
   if (takesDeviceIds(conversion_)) {
     const std::optional<std::uint32_t> id = parseDeviceId(value);
