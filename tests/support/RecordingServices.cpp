@@ -58,7 +58,7 @@ void keep(State& s, Record record) {
   if (s.out != nullptr) {
     std::ostringstream line;
     PrintTo(record, &line);
-    std::fprintf(s.out, "%s\n", line.str().c_str());
+    static_cast<void>(std::fprintf(s.out, "%s\n", line.str().c_str()));
   }
   s.records.push_back(std::move(record));
 }
@@ -364,7 +364,7 @@ int Setting::getParamValue(const std::string& key, std::string& value) {
   if (call != nullptr) call();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lookups.push_back(key);
-  if (s.out != nullptr) std::fprintf(s.out, "lookup %s\n", key.c_str());
+  if (s.out != nullptr) static_cast<void>(std::fprintf(s.out, "lookup %s\n", key.c_str()));
   const auto found = s.settings.find(key);
   if (found != s.settings.end() && found->second.written) value = *found->second.written;
   // A lookup that throws does so after writing, which leaves what it wrote.

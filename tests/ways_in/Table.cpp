@@ -1,10 +1,12 @@
 #include "Table.h"
 
+#include <utility>
+
 namespace ways_in {
 namespace {
 
 // A value that gives the same under both separators.
-[[nodiscard]] Row both(std::string value, Result result) {
+[[nodiscard]] Row both(std::string value, const Result& result) {
   return Row{std::move(value), result, result};
 }
 
