@@ -92,11 +92,12 @@ class PRIDC_EXPORT ProductResourceIDConvert {
   //
   // A device-ID conversion that succeeds traces nothing and calls no
   // service: no record, no checkValid, no function trace, no lookup. Only a
-  // DN that yields no device ID is traced (level 5, naming the DN). The C
-  // surface's calls without a handle, its batches and ridconv convert by the
-  // class's own rules without calling it, and hand it only a DN that fails,
-  // for its records: they rely on this promise, so that every way into the
-  // library gives the same results and the same records.
+  // DN that yields no device ID is traced (level 5, naming the DN). Other
+  // ways into the library convert by the class's own rules without calling
+  // it (the C surface's batches and its calls from a device ID, ridconv),
+  // and hand it only a DN that fails, for its records: they rely on this
+  // promise, so that every way in gives the same results and the same
+  // records.
 
   // Writes the one-component DN of `devId` ("NE=42", "OS=1", "EMS=...",
   // "ONE=..."), the keyword chosen by the ID's range; the number is written

@@ -122,10 +122,8 @@ class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
  public:
   // Each member does what the linked class's member of the same name does,
   // on the library's converter (the results, the outputs, the trace records
-  // and the services asked are the same), and throws as the header comment
-  // says: std::bad_alloc, a host service's own exception, std::logic_error
-  // for a call from inside a service while the converter is made or
-  // destroyed, std::runtime_error for anything else.
+  // and the services asked are the same), and throws what this header's
+  // first comment says.
 
   // --- Lifecycle ---------------------------------------------------------
 

@@ -84,6 +84,11 @@ const char kSettings[] = "<vorn><eam><dn_separator>;</dn_separator></eam></vorn>
   return records;
 }
 
+#if defined(PRIDC_WAYS_PYTHON)
+// The library level each logging level's threshold gives.
+constexpr int kPythonLevels[] = {0, 1, 2, 4, 5};
+
+// The values and results that the Python way reads and prints, as hex.
 [[nodiscard]] std::string hex(const std::string& bytes) {
   std::string text;
   char digits[3];
@@ -102,6 +107,7 @@ const char kSettings[] = "<vorn><eam><dn_separator>;</dn_separator></eam></vorn>
   }
   return bytes;
 }
+#endif
 
 [[nodiscard]] bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -111,9 +117,6 @@ const char kSettings[] = "<vorn><eam><dn_separator>;</dn_separator></eam></vorn>
   }
   return true;
 }
-
-// The library level each logging level's threshold gives.
-constexpr int kPythonLevels[] = {0, 1, 2, 4, 5};
 
 }  // namespace
 
@@ -167,15 +170,7 @@ bool passesAsArgument(const std::string& value) {
   return !test_port::namesAreUtf16() || isUtf8(value);
 }
 
-bool pythonBuiltIn(std::string& why) {
 #if defined(PRIDC_WAYS_PYTHON)
-  why.clear();
-  return true;
-#else
-  why = "no Python way in this build (Windows, a sanitizer, or no python3)";
-  return false;
-#endif
-}
 
 bool pythonTakes(int threshold) {
   return std::find(std::begin(kPythonLevels), std::end(kPythonLevels), threshold) !=
@@ -185,7 +180,6 @@ bool pythonTakes(int threshold) {
 std::vector<Outcome> viaPython(const Setup& setup, PythonTrace trace,
                                const std::vector<PythonRun>& runs) {
   std::vector<Outcome> outcomes;
-#if defined(PRIDC_WAYS_PYTHON)
   TempDir dir;
   std::string input;
   for (const PythonRun& run : runs) {
@@ -222,12 +216,9 @@ std::vector<Outcome> viaPython(const Setup& setup, PythonTrace trace,
     }
   }
   EXPECT_EQ(outcomes.size(), runs.size()) << pridc_test::readFile(dir.file("errors"));
-#else
-  static_cast<void>(setup);
-  static_cast<void>(trace);
-  static_cast<void>(runs);
-#endif
   return outcomes;
 }
+
+#endif  // PRIDC_WAYS_PYTHON
 
 }  // namespace ways_in

@@ -26,7 +26,8 @@ namespace ways_in {
 // arguments are UTF-16, valid UTF-8.
 [[nodiscard]] bool passesAsArgument(const std::string& value);
 
-// The Python package: its single functions and its batch forms.
+// The Python package: its single functions and its batch forms. Built in
+// with PRIDC_WAYS_PYTHON (not for Windows, nor under the sanitizers).
 struct PythonRun {
   Command command;
   int threshold;
@@ -36,8 +37,6 @@ enum class PythonTrace {
   kFile,     // trace_to_file, and the accelerator where one was built
   kLogging,  // trace_to_logging, and the package without its accelerator
 };
-// Whether a Python way was built in, and why not.
-[[nodiscard]] bool pythonBuiltIn(std::string& why);
 // A logging level stands for each library level but 3.
 [[nodiscard]] bool pythonTakes(int threshold);
 [[nodiscard]] std::vector<Outcome> viaPython(const Setup& setup, PythonTrace trace,

@@ -153,9 +153,9 @@ TEST_P(WaysIn, RidconvWithArgumentsIsTheClasss) {
   }
 }
 
+#if defined(PRIDC_WAYS_PYTHON)
+
 void expectPythonIsTheClasss(PythonTrace trace) {
-  std::string why;
-  if (!pythonBuiltIn(why)) GTEST_FAIL() << why;
   std::vector<PythonRun> runs;
   for (const Command command : kCommands) {
     for (const int threshold : kThresholds) {
@@ -180,6 +180,8 @@ TEST_P(WaysIn, PythonTracingToAFileIsTheClasss) { expectPythonIsTheClasss(Python
 TEST_P(WaysIn, PythonOverCtypesTracingToLoggingIsTheClasss) {
   expectPythonIsTheClasss(PythonTrace::kLogging);
 }
+
+#endif  // PRIDC_WAYS_PYTHON
 
 #endif  // PRIDC_WAYS_OTHER_PROCESSES
 
