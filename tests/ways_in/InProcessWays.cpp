@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ProductResourceIDConvert.h"
 #include "ProductResourceIDConvertC.h"
@@ -86,7 +88,7 @@ void forget() {
   return given;
 }
 
-// Text out into a buffer of `room` bytes, which a result always fits.
+// Text out into room for `room` bytes and a NUL, which a result always fits.
 template <typename Call>
 [[nodiscard]] Result textOut(std::size_t room, const Call& call) {
   std::string buffer(room + 1, '\0');

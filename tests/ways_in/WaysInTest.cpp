@@ -79,6 +79,7 @@ class WaysIn : public ::testing::TestWithParam<Setup> {
   // Each way in this process against the class, for every command it has
   // and every threshold.
   static void expectTheClasssFrom(Way way) {
+    SCOPED_TRACE(wayName(way));
     for (const Command command : kCommands) {
       if (!hasForm(way, command)) continue;
       for (const int threshold : kThresholds) {
