@@ -1,8 +1,9 @@
 // The conversions and the batches: each native method of Glue copies its
 // Java arrays into memory of its own, makes one call of the C surface on
-// it, and copies the results back. Nothing holds a Java array while the
-// library runs, so a trace or settings callback may call into Java, and the
-// garbage collector never waits for a conversion.
+// it, and copies the results back, so that a trace or settings callback may
+// call into Java. The one exception is a batch of DNs while no trace record
+// goes to Java: it reads the DNs and writes the IDs in place, in critical
+// regions that each chunk of the package's keeps short.
 
 #include <jni.h>
 
@@ -123,34 +124,93 @@ template <typename Call>
   });
 }
 
-using DevIdsToDns = int(PRIDC_CALL*)(const std::uint32_t*, std::size_t, char, char*, std::size_t,
-                                     std::size_t*);
 using DnsToDevIds = int(PRIDC_CALL*)(const char*, std::size_t, char, std::uint32_t*, int*,
                                      std::size_t, std::size_t*);
 
-[[nodiscard]] jint devIdsToDns(JNIEnv* env, DevIdsToDns convert, jlongArray deviceIds, jint offset,
-                               jint count, jbyteArray dns) {
+// The DNs of a chunk of IDs, one after the other with nothing between them,
+// straight into the Java array `dns`, and the length of each into
+// `lengths`, so that Java makes each String without looking for its end. A
+// call of the single form for each ID costs no more than the batch form and
+// a pass that finds where each DN ends. In critical regions: once the
+// converter exists no callback of the library runs here, and should one run
+// (for a converter that other code of the process destroyed) it calls no
+// Java (CriticalScope).
+[[nodiscard]] jint devIdsToDns(JNIEnv* env, DevIdToDn convert, jlongArray deviceIds, jint offset,
+                               jint count, jbyteArray dns, jbyteArray lengths) {
   const auto n = static_cast<std::size_t>(count);
-  const std::size_t size = n * (PRIDC_DEVID_DN_MAX + 1) + 1;
   const auto given = scratch<jlong>(n);
-  const auto ids = scratch<std::uint32_t>(n);
-  const auto text = scratch<char>(size);
-  if (!given || !ids || !text) return PRIDC_E_MEMORY;
+  if (!given) return PRIDC_E_MEMORY;
   env->GetLongArrayRegion(deviceIds, offset, count, given.get());
-  // Each ID is in 0 ... 2^32-1: the package checked them all before.
-  for (std::size_t i = 0; i < n; ++i) ids[i] = static_cast<std::uint32_t>(given[i]);
-  std::size_t length = 0;
-  const int status =
-      convert(ids.get(), n, productresourceidconvert_Glue_DELIMITER, text.get(), size, &length);
-  if (status != PRIDC_OK) return status;
-  env->SetByteArrayRegion(dns, 0, static_cast<jsize>(length),
-                          reinterpret_cast<const jbyte*>(text.get()));
-  return static_cast<jint>(length);
+  auto* const text = static_cast<char*>(env->GetPrimitiveArrayCritical(dns, nullptr));
+  if (text == nullptr) return PRIDC_E_MEMORY;
+  auto* const ends = static_cast<jbyte*>(env->GetPrimitiveArrayCritical(lengths, nullptr));
+  if (ends == nullptr) {
+    env->ReleasePrimitiveArrayCritical(dns, text, JNI_ABORT);
+    return PRIDC_E_MEMORY;
+  }
+  // Room for every DN and the NUL after the last: Java gives
+  // PRIDC_DEVID_DN_MAX bytes for each ID and one more.
+  const std::size_t size = n * PRIDC_DEVID_DN_MAX + 1;
+  std::size_t used = 0;
+  int status = PRIDC_OK;
+  {
+    const pridc_jni::CriticalScope critical;
+    for (std::size_t i = 0; i < n && status == PRIDC_OK; ++i) {
+      std::size_t length = 0;
+      // Each ID is in 0 ... 2^32-1: the package checked them all before.
+      status = convert(static_cast<std::uint32_t>(given[i]), text + used, size - used, &length);
+      ends[i] = static_cast<jbyte>(length);
+      used += length;
+    }
+  }
+  env->ReleasePrimitiveArrayCritical(lengths, ends, 0);
+  env->ReleasePrimitiveArrayCritical(dns, text, 0);
+  return status == PRIDC_OK ? static_cast<jint>(used) : status;
+}
+
+// dnsToDevIds below, on the Java arrays themselves: the copies of a batch's
+// DNs and IDs cost as much as a tenth of its time. Callbacks of the library
+// call no Java meanwhile (CriticalScope), which they need not while no
+// trace record goes there; one that the trace turned on meanwhile drops
+// the records of the chunk.
+[[nodiscard]] jlong dnsToDevIdsInPlace(JNIEnv* env, DnsToDevIds convert, jbyteArray dns,
+                                       jint length, jint count, jlongArray deviceIds, jint offset,
+                                       jboolean replace, jlong whenRefused) {
+  const auto n = static_cast<std::size_t>(count);
+  const auto ids = scratch<std::uint32_t>(n);
+  std::unique_ptr<int[]> statuses;
+  if (replace) statuses = scratch<int>(n);
+  if (!ids || (replace && !statuses)) return PRIDC_E_MEMORY;
+  std::size_t firstFailed = n;
+  int status = PRIDC_E_MEMORY;
+  if (void* text = env->GetPrimitiveArrayCritical(dns, nullptr)) {
+    {
+      const pridc_jni::CriticalScope critical;
+      status = convert(static_cast<const char*>(text), static_cast<std::size_t>(length),
+                       productresourceidconvert_Glue_DELIMITER, ids.get(), statuses.get(), n,
+                       &firstFailed);
+    }
+    env->ReleasePrimitiveArrayCritical(dns, text, JNI_ABORT);
+  }
+  if (status != PRIDC_OK && status != PRIDC_E_CONVERSION) return status;
+  if (!replace && status == PRIDC_E_CONVERSION) return static_cast<jlong>(firstFailed);
+  auto* const results = static_cast<jlong*>(env->GetPrimitiveArrayCritical(deviceIds, nullptr));
+  if (results == nullptr) return PRIDC_E_MEMORY;
+  jlong* const out = results + offset;
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = replace && statuses[i] != PRIDC_OK ? whenRefused : static_cast<jlong>(ids[i]);
+  }
+  env->ReleasePrimitiveArrayCritical(deviceIds, results, 0);
+  return count;
 }
 
 [[nodiscard]] jlong dnsToDevIds(JNIEnv* env, DnsToDevIds convert, jbyteArray dns, jint length,
                                 jint count, jlongArray deviceIds, jint offset, jboolean replace,
                                 jlong whenRefused) {
+  if (!pridc_jni::traceToJava()) {
+    return dnsToDevIdsInPlace(env, convert, dns, length, count, deviceIds, offset, replace,
+                              whenRefused);
+  }
   const auto n = static_cast<std::size_t>(count);
   const TextIn text(env, dns, length);
   const auto ids = scratch<std::uint32_t>(n);
@@ -221,13 +281,11 @@ JNIEXPORT jbyteArray JNICALL Java_productresourceidconvert_Glue_localNm(JNIEnv* 
   return parameter(env, pridc_local_nm);
 }
 
-JNIEXPORT jint JNICALL Java_productresourceidconvert_Glue_devIdsToDns(JNIEnv* env, jclass /*glue*/,
-                                                                      jboolean fdn,
-                                                                      jlongArray deviceIds,
-                                                                      jint offset, jint count,
-                                                                      jbyteArray dns) {
-  return devIdsToDns(env, fdn ? pridc_devids_to_fdns : pridc_devids_to_resdns, deviceIds, offset,
-                     count, dns);
+JNIEXPORT jint JNICALL Java_productresourceidconvert_Glue_devIdsToDns(
+    JNIEnv* env, jclass /*glue*/, jboolean fdn, jlongArray deviceIds, jint offset, jint count,
+    jbyteArray dns, jbyteArray lengths) {
+  return devIdsToDns(env, fdn ? pridc_devid_to_fdn : pridc_devid_to_resdn, deviceIds, offset, count,
+                     dns, lengths);
 }
 
 JNIEXPORT jlong JNICALL Java_productresourceidconvert_Glue_dnsToDevIds(

@@ -1,6 +1,7 @@
-// The glue's start: when the JVM loads it, it finds the Java classes it calls
-// back into and becomes the converter's trace service, before any call of
-// the package can make the converter.
+// The glue's start: when the JVM loads it, it becomes the converter's trace
+// service, before any call of the package can make the converter, and
+// nothing more, so that the package's first call stays short. The glue's
+// state of a thread is here too.
 
 #include <jni.h>
 
@@ -14,7 +15,6 @@
 namespace pridc_jni {
 
 JavaVM* g_vm = nullptr;
-JavaSide g_java = {};
 
 namespace {
 
@@ -23,36 +23,6 @@ thread_local std::string t_lastMessage;
 
 // The status of the trace hand-over, for Glue.traceService().
 int g_traceService = PRIDC_E_INTERNAL;
-
-[[nodiscard]] jclass globalClass(JNIEnv* env, const char* name) {
-  jclass local = env->FindClass(name);
-  if (local == nullptr) return nullptr;
-  auto* global = static_cast<jclass>(env->NewGlobalRef(local));
-  env->DeleteLocalRef(local);
-  return global;
-}
-
-[[nodiscard]] bool findJavaSide(JNIEnv* env) {
-  JavaSide& java = g_java;
-  java.settings = globalClass(env, "productresourceidconvert/Settings");
-  if (java.settings == nullptr) return false;
-  java.lookup = env->GetStaticMethodID(java.settings, "lookup", "([B)[B");
-  jfieldID failed = env->GetStaticFieldID(java.settings, "FAILED", "[B");
-  if (java.lookup == nullptr || failed == nullptr) return false;
-  // Reading the field initialises Settings, which needs nothing of the glue.
-  jobject failedArray = env->GetStaticObjectField(java.settings, failed);
-  if (failedArray == nullptr) return false;
-  java.lookupFailed = env->NewGlobalRef(failedArray);
-  env->DeleteLocalRef(failedArray);
-
-  java.trace = globalClass(env, "productresourceidconvert/Trace");
-  if (java.trace == nullptr) return false;
-  java.isLoggable = env->GetStaticMethodID(java.trace, "isLoggable", "(I)Z");
-  java.record = env->GetStaticMethodID(java.trace, "record", "(I[B)V");
-  java.function = env->GetStaticMethodID(java.trace, "function", "(Z[B)V");
-  return java.lookupFailed != nullptr && java.isLoggable != nullptr && java.record != nullptr &&
-         java.function != nullptr;
-}
 
 }  // namespace
 
@@ -73,6 +43,14 @@ void keepMessage(std::string_view message) noexcept {
 
 std::string_view lastMessage() noexcept { return t_lastMessage; }
 
+jclass globalClass(JNIEnv* env, const char* name) {
+  jclass local = env->FindClass(name);
+  if (local == nullptr) return nullptr;
+  auto* global = static_cast<jclass>(env->NewGlobalRef(local));
+  env->DeleteLocalRef(local);
+  return global;
+}
+
 jbyteArray bytesOf(JNIEnv* env, std::string_view text) {
   const auto length = static_cast<jsize>(text.size());
   jbyteArray bytes = env->NewByteArray(length);
@@ -89,12 +67,6 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
   pridc_jni::g_vm = vm;
-  // A class or member missing is a jar of another build than the glue's:
-  // the JVM reports the loading as failed.
-  if (!pridc_jni::findJavaSide(env)) {
-    env->ExceptionClear();
-    return JNI_ERR;
-  }
   pridc_jni::g_traceService = pridc_jni::handOverTrace();
   return JNI_VERSION_1_6;
 }

@@ -20,7 +20,60 @@
 
 namespace {
 
-using pridc_jni::g_java;
+// The Java side of each service, found when the package first needs it
+// (Glue.useSettings, Glue.traceToJava) and kept for the life of the JVM: a
+// callback sees it once `found` is.
+struct SettingsSide {
+  jclass settings = nullptr;
+  jmethodID lookup = nullptr;      // static byte[] lookup(byte[] key)
+  jobject lookupFailed = nullptr;  // Settings.FAILED
+  std::atomic<bool> found{false};
+};
+SettingsSide g_settings;
+
+struct TraceSide {
+  jclass trace = nullptr;
+  jmethodID isLoggable = nullptr;  // static boolean isLoggable(int level)
+  jmethodID record = nullptr;      // static void record(int level, byte[] text)
+  jmethodID function = nullptr;    // static void function(boolean enter, byte[] label)
+  std::atomic<bool> found{false};
+};
+TraceSide g_trace;
+
+// Finds the Java side of the settings; false with Java's error pending.
+[[nodiscard]] bool findSettings(JNIEnv* env) {
+  SettingsSide& side = g_settings;
+  if (side.found.load(std::memory_order_acquire)) return true;
+  if (side.settings == nullptr)
+    side.settings = pridc_jni::globalClass(env, "productresourceidconvert/Settings");
+  if (side.settings == nullptr) return false;
+  side.lookup = env->GetStaticMethodID(side.settings, "lookup", "([B)[B");
+  jfieldID failed = env->GetStaticFieldID(side.settings, "FAILED", "[B");
+  if (side.lookup == nullptr || failed == nullptr) return false;
+  jobject failedArray = env->GetStaticObjectField(side.settings, failed);
+  if (failedArray == nullptr) return false;
+  side.lookupFailed = env->NewGlobalRef(failedArray);
+  env->DeleteLocalRef(failedArray);
+  if (side.lookupFailed == nullptr) return false;
+  side.found.store(true, std::memory_order_release);
+  return true;
+}
+
+// Finds the Java side of the trace; false with Java's error pending.
+[[nodiscard]] bool findTrace(JNIEnv* env) {
+  TraceSide& side = g_trace;
+  if (side.found.load(std::memory_order_acquire)) return true;
+  if (side.trace == nullptr)
+    side.trace = pridc_jni::globalClass(env, "productresourceidconvert/Trace");
+  if (side.trace == nullptr) return false;
+  side.isLoggable = env->GetStaticMethodID(side.trace, "isLoggable", "(I)Z");
+  side.record = env->GetStaticMethodID(side.trace, "record", "(I[B)V");
+  side.function = env->GetStaticMethodID(side.trace, "function", "(Z[B)V");
+  if (side.isLoggable == nullptr || side.record == nullptr || side.function == nullptr)
+    return false;
+  side.found.store(true, std::memory_order_release);
+  return true;
+}
 
 // Whether the trace service asks Java about records (Glue.traceToJava).
 std::atomic<bool> g_traceToJava{false};
@@ -30,6 +83,8 @@ std::atomic<bool> g_traceToJava{false};
 // call the logger from inside itself.
 thread_local int t_callbacks = 0;
 
+thread_local bool t_critical = false;
+
 class InCallback {
  public:
   InCallback() noexcept { ++t_callbacks; }
@@ -37,7 +92,8 @@ class InCallback {
   InCallback(const InCallback&) = delete;
   InCallback& operator=(const InCallback&) = delete;
 
-  [[nodiscard]] static bool nested() noexcept { return t_callbacks > 0; }
+  // A callback inside another, or inside a critical region: no Java.
+  [[nodiscard]] static bool nested() noexcept { return t_callbacks > 0 || t_critical; }
 };
 
 // The JNIEnv of the calling thread. A callback normally runs on the Java
@@ -88,6 +144,8 @@ class ThreadEnv {
 
 int PRIDC_CALL lookUp(void* /*context*/, const char* key, std::size_t keyLength,
                       pridc_value* value) {
+  const SettingsSide& java = g_settings;
+  if (!java.found.load(std::memory_order_acquire) || t_critical) return PRIDC_E_SERVICE;
   const ThreadEnv thread;
   JNIEnv* const env = thread.env();
   if (env == nullptr) return PRIDC_E_SERVICE;
@@ -95,12 +153,12 @@ int PRIDC_CALL lookUp(void* /*context*/, const char* key, std::size_t keyLength,
   jbyteArray name = javaBytes(env, std::string_view(key, keyLength));
   if (name == nullptr) return PRIDC_E_SERVICE;
   auto* const found =
-      static_cast<jbyteArray>(env->CallStaticObjectMethod(g_java.settings, g_java.lookup, name));
+      static_cast<jbyteArray>(env->CallStaticObjectMethod(java.settings, java.lookup, name));
   env->DeleteLocalRef(name);
   if (threw(env)) return PRIDC_E_SERVICE;
   if (found == nullptr) return PRIDC_E_NOT_FOUND;
   int status = PRIDC_E_SERVICE;
-  if (!env->IsSameObject(found, g_java.lookupFailed)) {
+  if (!env->IsSameObject(found, java.lookupFailed)) {
     const jsize length = env->GetArrayLength(found);
     const auto room = static_cast<std::size_t>(length > 0 ? length : 1);
     const std::unique_ptr<char[]> text(new (std::nothrow) char[room]);
@@ -120,7 +178,7 @@ int PRIDC_CALL lookUp(void* /*context*/, const char* key, std::size_t keyLength,
 // Whether a record goes to Java now: the records are on, and this is no
 // record of a call made from inside a callback.
 [[nodiscard]] bool toJava() noexcept {
-  return g_traceToJava.load(std::memory_order_relaxed) && !InCallback::nested();
+  return g_traceToJava.load(std::memory_order_acquire) && !InCallback::nested();
 }
 
 int PRIDC_CALL isEnabled(void* /*context*/, int level, int /*module*/, int* enabled) {
@@ -130,7 +188,7 @@ int PRIDC_CALL isEnabled(void* /*context*/, int level, int /*module*/, int* enab
   JNIEnv* const env = thread.env();
   if (env == nullptr) return PRIDC_OK;
   const InCallback scope;
-  const jboolean loggable = env->CallStaticBooleanMethod(g_java.trace, g_java.isLoggable, level);
+  const jboolean loggable = env->CallStaticBooleanMethod(g_trace.trace, g_trace.isLoggable, level);
   if (!threw(env) && loggable == JNI_TRUE) *enabled = 1;
   return PRIDC_OK;
 }
@@ -144,7 +202,7 @@ int PRIDC_CALL record(void* /*context*/, int level, int /*module*/, const char* 
   const InCallback scope;
   jbyteArray body = javaBytes(env, std::string_view(text, length));
   if (body == nullptr) return PRIDC_OK;
-  env->CallStaticVoidMethod(g_java.trace, g_java.record, level, body);
+  env->CallStaticVoidMethod(g_trace.trace, g_trace.record, level, body);
   static_cast<void>(threw(env));
   env->DeleteLocalRef(body);
   return PRIDC_OK;
@@ -157,7 +215,7 @@ void function(bool entering, const char* label) {
   const InCallback scope;
   jbyteArray name = javaBytes(env, label);
   if (name == nullptr) return;
-  env->CallStaticVoidMethod(g_java.trace, g_java.function, entering ? JNI_TRUE : JNI_FALSE, name);
+  env->CallStaticVoidMethod(g_trace.trace, g_trace.function, entering ? JNI_TRUE : JNI_FALSE, name);
   static_cast<void>(threw(env));
   env->DeleteLocalRef(name);
 }
@@ -180,6 +238,12 @@ int PRIDC_CALL leave(void* /*context*/, void* frame) {
 
 namespace pridc_jni {
 
+bool traceToJava() noexcept { return g_traceToJava.load(std::memory_order_acquire); }
+
+CriticalScope::CriticalScope() noexcept { t_critical = true; }
+
+CriticalScope::~CriticalScope() { t_critical = false; }
+
 int handOverTrace() noexcept {
   pridc_trace_service service = {};
   service.struct_size = sizeof service;
@@ -194,15 +258,17 @@ int handOverTrace() noexcept {
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_productresourceidconvert_Glue_useSettings(JNIEnv* /*env*/,
+JNIEXPORT jint JNICALL Java_productresourceidconvert_Glue_useSettings(JNIEnv* env,
                                                                       jclass /*glue*/) {
+  // A class of the jar missing: Java's error is thrown on return.
+  if (!findSettings(env)) return PRIDC_E_INTERNAL;
   return pridc_use_settings(lookUp, nullptr);
 }
 
-JNIEXPORT void JNICALL Java_productresourceidconvert_Glue_traceToJava(JNIEnv* /*env*/,
-                                                                      jclass /*glue*/,
+JNIEXPORT void JNICALL Java_productresourceidconvert_Glue_traceToJava(JNIEnv* env, jclass /*glue*/,
                                                                       jboolean on) {
-  g_traceToJava.store(on == JNI_TRUE, std::memory_order_relaxed);
+  if (on == JNI_TRUE && !findTrace(env)) return;
+  g_traceToJava.store(on == JNI_TRUE, std::memory_order_release);
 }
 
 JNIEXPORT jint JNICALL Java_productresourceidconvert_Glue_loadSettings(JNIEnv* env, jclass /*glue*/,

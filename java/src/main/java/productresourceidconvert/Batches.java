@@ -31,22 +31,20 @@ final class Batches {
       }
     }
     String[] out = new String[deviceIds.length];
-    byte[] dns = new byte[Math.min(deviceIds.length, CHUNK) * (Glue.DEVID_DN_MAX + 1)];
+    int chunk = Math.min(deviceIds.length, CHUNK);
+    byte[] dns = new byte[chunk * Glue.DEVID_DN_MAX + 1];
+    byte[] lengths = new byte[chunk];
     for (int offset = 0; offset < deviceIds.length; offset += CHUNK) {
       int count = Math.min(CHUNK, deviceIds.length - offset);
-      int length = Glue.devIdsToDns(fdn, deviceIds, offset, count, dns);
-      if (length < 0) {
-        throw Status.failure(length, operation);
+      int written = Glue.devIdsToDns(fdn, deviceIds, offset, count, dns, lengths);
+      if (written < 0) {
+        throw Status.failure(written, operation);
       }
-      int next = offset;
       int start = 0;
-      for (int i = 0; i < length; i++) {
-        if (dns[i] == Glue.DELIMITER) {
-          out[next++] = Text.fromAscii(dns, start, i - start);
-          start = i + 1;
-        }
+      for (int i = 0; i < count; i++) {
+        out[offset + i] = Text.fromAscii(dns, start, lengths[i]);
+        start += lengths[i];
       }
-      out[next] = Text.fromAscii(dns, start, length - start);
     }
     return out;
   }
@@ -90,34 +88,66 @@ final class Batches {
     long[] convert() {
       for (int i = 0; i < dns.length; i++) {
         String dn = dns[i];
+        // The usual DN, ASCII without the delimiter, straight into the buffer; any other
+        // (or one that does not fit) the long way.
+        int chars = dn.length();
         int at = count == 0 ? 0 : length + 1;
-        int end = encode(dn, at);
-        if (end == HOLDS_DELIMITER) {
-          flush();
-          alone(i);
-          first = i + 1;
+        byte[] to = buffer;
+        int copied = 0;
+        if (chars <= to.length - at) {
+          for (; copied < chars; copied++) {
+            char c = dn.charAt(copied);
+            if (c >= 0x80 || c == Glue.DELIMITER) {
+              break;
+            }
+            to[at + copied] = (byte) c;
+          }
+        }
+        if (copied < chars || chars > to.length - at) {
+          add(i);
           continue;
         }
-        if (end == NO_ROOM && count > 0) {
-          flush();
-          at = 0;
-          end = encode(dn, at);
-        }
-        if (end == NO_ROOM) {
-          buffer = Arrays.copyOf(buffer, (int) Math.min(Integer.MAX_VALUE - 8, Text.utf8Room(dn.length())));
-          end = encode(dn, at);
-        }
         if (count > 0) {
-          buffer[length] = Glue.DELIMITER;
+          to[length] = Glue.DELIMITER;
         }
-        length = end;
-        count++;
-        if (count == CHUNK || length >= CHUNK_BYTES) {
+        length = at + chars;
+        if (++count == CHUNK || length >= CHUNK_BYTES) {
           flush();
         }
       }
       flush();
       return ids;
+    }
+
+    /** Adds dns[index], which is not ASCII, holds the delimiter or does not fit. */
+    private void add(int index) {
+      String dn = dns[index];
+      int at = count == 0 ? 0 : length + 1;
+      int end = encode(dn, at);
+      if (end == HOLDS_DELIMITER) {
+        flush();
+        alone(index);
+        first = index + 1;
+        return;
+      }
+      if (end == NO_ROOM && count > 0) {
+        flush();
+        at = 0;
+        end = encode(dn, at);
+      }
+      if (end == NO_ROOM) {
+        buffer =
+            Arrays.copyOf(
+                buffer, (int) Math.min(Integer.MAX_VALUE - 8, Text.utf8Room(dn.length())));
+        end = encode(dn, at);
+      }
+      if (count > 0) {
+        buffer[length] = Glue.DELIMITER;
+      }
+      length = end;
+      if (++count == CHUNK || length >= CHUNK_BYTES) {
+        flush();
+      }
     }
 
     private static final int NO_ROOM = -1;
@@ -128,23 +158,6 @@ final class Batches {
      * NO_ROOM, or HOLDS_DELIMITER.
      */
     private int encode(String dn, int at) {
-      int chars = dn.length();
-      if (chars <= buffer.length - at) {
-        int i = 0;
-        for (; i < chars; i++) {
-          char c = dn.charAt(i);
-          if (c >= 0x80 || c == Glue.DELIMITER) {
-            break;
-          }
-          buffer[at + i] = (byte) c;
-        }
-        if (i == chars) {
-          return at + chars;
-        }
-        if (dn.charAt(i) == Glue.DELIMITER) {
-          return HOLDS_DELIMITER;
-        }
-      }
       byte[] bytes = Text.utf8(dn);
       for (byte b : bytes) {
         if (b == Glue.DELIMITER) {

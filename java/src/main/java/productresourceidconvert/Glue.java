@@ -36,7 +36,7 @@ final class Glue {
   /** Room for the longest DN of a device ID ("NE=-2147483648"). */
   static final int DEVID_DN_MAX = 14;
 
-  /** The byte that joins the DNs of a batch; a DN that holds it is converted alone. */
+  /** The byte that joins the DNs of a batch of DNs; a DN that holds it is converted alone. */
   static final byte DELIMITER = '\n';
 
   /** Null when the glue is loaded; otherwise what was looked for, where, and why it failed. */
@@ -82,11 +82,12 @@ final class Glue {
   static native byte[] localNm();
 
   /**
-   * The DNs of {@code count} device IDs from {@code deviceIds[offset]} on (each 0 … 2^32-1),
-   * joined by DELIMITER into {@code dns}, which has room for DEVID_DN_MAX + 1 bytes each: their
-   * length, or a status.
+   * The DNs of {@code count} device IDs from {@code deviceIds[offset]} on (each 0 … 2^32-1), one
+   * after the other into {@code dns}, which has room for DEVID_DN_MAX bytes each and one more, and
+   * the length of each into {@code lengths}: their whole length, or a status.
    */
-  static native int devIdsToDns(boolean fdn, long[] deviceIds, int offset, int count, byte[] dns);
+  static native int devIdsToDns(
+      boolean fdn, long[] deviceIds, int offset, int count, byte[] dns, byte[] lengths);
 
   /**
    * The device IDs of the {@code count} DNs in {@code length} bytes of {@code dns}, joined by

@@ -1,13 +1,9 @@
 package productresourceidconvert;
 
-import java.io.IOException;
-import java.io.InputStream;
+import java.io.File;
 import java.net.URISyntaxException;
-import java.nio.file.Files;
-import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Properties;
 
 /**
  * Finds and loads the JNI glue, {@code productresourceidconvert_jni}, which links the C library
@@ -16,15 +12,16 @@ import java.util.Properties;
  * <ol>
  *   <li>the file that the system property {@code productresourceidconvert.jni} names, and then
  *       nothing else;
- *   <li>the folder that the jar's {@code jni.properties} names relative to the jar, where {@code
- *       cmake --install} puts the glue for any prefix ({@code <prefix>/share/java} to {@code
+ *   <li>the folder that {@link GlueLocation} names relative to the jar, where {@code cmake
+ *       --install} puts the glue for any prefix ({@code <prefix>/share/java} to {@code
  *       <prefix>/<libdir>/jni});
  *   <li>the JVM's library path ({@code java.library.path}), which holds Debian's {@code
  *       /usr/lib/<triplet>/jni}.
  * </ol>
  *
  * A file that is there but does not load (another architecture's, say) is passed over for the
- * next place. When none loads, the failure names every place and why.
+ * next place. When none loads, the failure names every place and why. Files are java.io's here:
+ * java.nio's would cost the package's first call the loading of its file system.
  */
 final class GlueLoader {
   private GlueLoader() {}
@@ -37,11 +34,11 @@ final class GlueLoader {
     List<String> tried = new ArrayList<>();
     String named = System.getProperty(PROPERTY);
     if (named != null && !named.isEmpty()) {
-      return loadFile(Path.of(named).toAbsolutePath(), "", tried)
+      return loadFile(new File(named).getAbsoluteFile(), "", tried)
           ? checked(named)
           : failure(tried, PROPERTY + " names " + named);
     }
-    Path besideTheJar = besideTheJar(tried);
+    File besideTheJar = besideTheJar(tried);
     if (besideTheJar != null && loadFile(besideTheJar, "beside the jar, ", tried)) {
       return checked(besideTheJar.toString());
     }
@@ -55,13 +52,13 @@ final class GlueLoader {
     return failure(tried, null);
   }
 
-  private static boolean loadFile(Path file, String where, List<String> tried) {
-    if (!Files.isRegularFile(file)) {
+  private static boolean loadFile(File file, String where, List<String> tried) {
+    if (!file.isFile()) {
       tried.add(where + file + ": no such file");
       return false;
     }
     try {
-      System.load(file.toString());
+      System.load(file.getPath());
       return true;
     } catch (UnsatisfiedLinkError | SecurityException e) {
       tried.add(where + file + ": " + e.getMessage());
@@ -69,35 +66,25 @@ final class GlueLoader {
     }
   }
 
-  /** Where the jar's jni.properties says the glue is, or null when it says nothing. */
-  private static Path besideTheJar(List<String> tried) {
-    Properties properties = new Properties();
-    try (InputStream in = GlueLoader.class.getResourceAsStream("jni.properties")) {
-      if (in == null) {
-        return null;
-      }
-      properties.load(in);
-    } catch (IOException e) {
-      tried.add("the jar's jni.properties: " + e.getMessage());
-      return null;
-    }
-    String directory = properties.getProperty("directory");
+  /** Where the build put the glue relative to the jar, or null when it says nothing. */
+  private static File besideTheJar(List<String> tried) {
+    String directory = GlueLocation.DIRECTORY;
     if (directory == null || directory.isEmpty()) {
       return null;
     }
-    Path jar;
+    File jar;
     try {
-      jar = Path.of(GlueLoader.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+      jar = new File(GlueLoader.class.getProtectionDomain().getCodeSource().getLocation().toURI());
     } catch (URISyntaxException | RuntimeException e) {
       tried.add("beside the jar: its location is unknown (" + e + ")");
       return null;
     }
     // The jar's folder; for classes in a folder (no jar), that folder.
-    Path folder = Files.isDirectory(jar) ? jar : jar.getParent();
+    File folder = jar.isDirectory() ? jar : jar.getParentFile();
     if (folder == null) {
       return null;
     }
-    return folder.resolve(directory).resolve(System.mapLibraryName(NAME)).normalize();
+    return new File(new File(folder, directory), System.mapLibraryName(NAME));
   }
 
   private static String checked(String where) {

@@ -53,7 +53,7 @@ public final class ProductResourceIDConvert {
   private static boolean started;
 
   /** Whether {@link #useSettings} handed the host's settings over. */
-  private static boolean settingsGiven;
+  private static volatile boolean settingsGiven;
 
   private static final Object settingsLock = new Object();
 
@@ -407,7 +407,9 @@ public final class ProductResourceIDConvert {
 
   private static void start() {
     Glue.check();
-    Settings.checkNotLooking();
+    if (settingsGiven) {
+      Settings.checkNotLooking();
+    }
     if (Glue.dnSeparator() == null) {
       throw Status.failure(Glue.lastStatus(), "making the converter");
     }
