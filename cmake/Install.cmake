@@ -131,7 +131,15 @@ endif()
 if(TARGET pridc_java)
   get_target_property(pridc_javadir pridc_java PRIDC_INSTALL_JAVADIR)
   get_target_property(pridc_jnidir pridc_java PRIDC_INSTALL_JNIDIR)
-  install_jar(pridc_java DESTINATION ${pridc_javadir} COMPONENT java)
+  if(WIN32)
+    # One file, named as classpaths name it: an archive for Windows holds no
+    # links.
+    get_target_property(pridc_jar pridc_java JAR_FILE)
+    install(FILES ${pridc_jar} DESTINATION ${pridc_javadir} RENAME productresourceidconvert.jar
+      COMPONENT java)
+  else()
+    install_jar(pridc_java DESTINATION ${pridc_javadir} COMPONENT java)
+  endif()
   install(TARGETS ProductResourceIDConvertJni LIBRARY DESTINATION ${pridc_jnidir} COMPONENT jni)
   if(PRIDC_ELF)
     set_target_properties(ProductResourceIDConvertJni PROPERTIES INSTALL_RPATH "$ORIGIN/..")
