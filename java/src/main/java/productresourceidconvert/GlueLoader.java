@@ -29,8 +29,20 @@ final class GlueLoader {
   static final String NAME = "productresourceidconvert_jni";
   static final String PROPERTY = "productresourceidconvert.jni";
 
-  /** Null when the glue is loaded and of this jar's interface; otherwise why not. */
+  /**
+   * Null when the glue is loaded and of this jar's interface; otherwise why not. Throws nothing:
+   * the class whose initialiser calls it must not fail to initialise, or every later call would
+   * see only a NoClassDefFoundError.
+   */
   static String load() {
+    try {
+      return search();
+    } catch (RuntimeException | LinkageError e) {
+      return "the JNI glue of productresourceidconvert could not be loaded: " + e;
+    }
+  }
+
+  private static String search() {
     List<String> tried = new ArrayList<>();
     String named = System.getProperty(PROPERTY);
     if (named != null && !named.isEmpty()) {
@@ -88,7 +100,12 @@ final class GlueLoader {
   }
 
   private static String checked(String where) {
-    int found = Glue.glueInterface();
+    int found;
+    try {
+      found = Glue.glueInterface();
+    } catch (UnsatisfiedLinkError e) {
+      found = 0;
+    }
     if (found == Glue.INTERFACE) {
       return null;
     }
