@@ -86,13 +86,16 @@ final class Batches {
     }
 
     long[] convert() {
+      // The chunk's state in locals on the way, and in the fields for the long way.
+      byte[] to = buffer;
+      int filled = length;
+      int held = count;
       for (int i = 0; i < dns.length; i++) {
         String dn = dns[i];
         // The usual DN, ASCII without the delimiter, straight into the buffer; any other
         // (or one that does not fit) the long way.
         int chars = dn.length();
-        int at = count == 0 ? 0 : length + 1;
-        byte[] to = buffer;
+        int at = held == 0 ? 0 : filled + 1;
         int copied = 0;
         if (chars <= to.length - at) {
           for (; copied < chars; copied++) {
@@ -104,17 +107,27 @@ final class Batches {
           }
         }
         if (copied < chars || chars > to.length - at) {
+          length = filled;
+          count = held;
           add(i);
-          continue;
-        }
-        if (count > 0) {
-          to[length] = Glue.DELIMITER;
-        }
-        length = at + chars;
-        if (++count == CHUNK || length >= CHUNK_BYTES) {
+        } else {
+          if (held > 0) {
+            to[filled] = Glue.DELIMITER;
+          }
+          filled = at + chars;
+          if (++held < CHUNK && filled < CHUNK_BYTES) {
+            continue;
+          }
+          length = filled;
+          count = held;
           flush();
         }
+        to = buffer;
+        filled = length;
+        held = count;
       }
+      length = filled;
+      count = held;
       flush();
       return ids;
     }
