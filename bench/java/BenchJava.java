@@ -100,8 +100,11 @@ public final class BenchJava {
       Row fdnToDevId = row("fdnToDevId, per call", 4);
       Row devIdsToFdns = row("devIdsToFdns, " + count + " IDs", 1.5);
       Row fdnsToDevIds = row("fdnsToDevIds, " + count + " FDNs", 1.8);
-      // Warm-up rounds first, for the JIT; not counted.
-      for (int round = -3; round < rounds; round++) {
+      // Warm-up rounds first, for the JIT, which compiles the loops below in several steps
+      // (a round of fewer than a few hundred thousand values is still warming up); not
+      // counted.
+      int warmUp = Math.max(3, (int) Math.min(20, 8_000_000L / count));
+      for (int round = -warmUp; round < rounds; round++) {
         boolean counted = round >= 0;
         devIdToFdn.add(counted, time(this::plainDevIdToFdn), time(this::bindingDevIdToFdn));
         fdnToDevId.add(counted, time(this::plainFdnToDevId), time(this::bindingFdnToDevId));
