@@ -57,10 +57,12 @@ static int add(const char* text, size_t length) {
 
 static int addText(const char* text) { return add(text, strlen(text)); }
 
-static int addNumber(long value) {
+/* A status or a device ID, whose 32 bits unsigned a 32-bit long cannot hold. */
+static int addNumber(long long value) {
   char digits[24];
   size_t at = sizeof digits;
-  unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
   do {
     digits[--at] = (char)('0' + magnitude % 10);
     magnitude /= 10;
@@ -101,7 +103,7 @@ static int answer(const char* command, const char* argument) {
     if (n < 0) return 0;
     status = command[0] == 'f' ? pridc_fdn_to_devid(text, (size_t)n, &id)
                                : pridc_resdn_to_devid(text, (size_t)n, &id);
-    return addNumber(status) && addText(" ") && addNumber((long)id);
+    return addNumber(status) && addText(" ") && addNumber((long long)id);
   }
   if (strcmp(command, "resdn2fdn") == 0 || strcmp(command, "fdn2resdn") == 0) {
     n = fromHex(argument, text);
