@@ -71,7 +71,7 @@ void Scanner::reference(bool otherEntities) {
       failHere("malformed character reference " + written);
     case Reference::kEntity:
       if (otherEntities) break;
-      if (declared_.count(reference.name) != 0) {
+      if (declared_.count(std::string(reference.name)) != 0) {
         failHere("the entity " + written +
                  " is declared in the DOCTYPE, and such entities are not expanded: write its "
                  "text instead");

@@ -64,8 +64,10 @@ class Scanner {
   void attributeValue(std::string_view attribute);
 
   // The general entities a DOCTYPE declares: reference() tells them from
-  // undefined ones in its message.
-  void declareEntity(std::string_view name) { declared_.insert(name); }
+  // undefined ones in its message. The name is copied: it may come from the
+  // replacement text of a parameter entity, which the DOCTYPE's check keeps
+  // no longer than it runs.
+  void declareEntity(std::string_view name) { declared_.emplace(name); }
 
   // Consumes a comment, "<!--" at the cursor.
   void comment();
@@ -80,7 +82,7 @@ class Scanner {
  private:
   std::string_view text_;
   std::size_t at_ = 0;
-  std::unordered_set<std::string_view> declared_;
+  std::unordered_set<std::string> declared_;
 };
 
 }  // namespace settings_xml

@@ -9,7 +9,7 @@ package productresourceidconvert;
  * #getIndex()} its position in a batch, or -1 for a single conversion. The converter's trace
  * records say why (see {@link ProductResourceIDConvert#traceToLogger(boolean)}).
  *
- * @since 1.2
+ * @since 1.3
  */
 public class ConversionException extends IllegalArgumentException {
   private static final long serialVersionUID = 1L;

@@ -32,6 +32,7 @@ final class Glue {
   static final int E_STATE = -8;
   static final int E_SERVICE = -9;
   static final int E_OVERFLOW = -10;
+  static final int E_REENTRY = -11;
 
   /** Room for the longest DN of a device ID ("NE=-2147483648"). */
   static final int DEVID_DN_MAX = 14;

@@ -38,7 +38,7 @@ import java.util.function.Function;
  * cannot, that call and every later one throws an {@link UnsatisfiedLinkError} that names every
  * place it looked in and why each failed.
  *
- * @since 1.2
+ * @since 1.3
  */
 public final class ProductResourceIDConvert {
   private ProductResourceIDConvert() {}

@@ -24,6 +24,7 @@ final class Status {
         return new IllegalStateException(
             operation + ": a settings or trace service of the host failed (" + status + ")");
       case Glue.E_STATE:
+      case Glue.E_REENTRY:
         return new IllegalStateException(operation + ": " + describe(status));
       case Glue.E_ARGUMENT:
       case Glue.E_OVERFLOW:

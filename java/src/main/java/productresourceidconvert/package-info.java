@@ -4,6 +4,6 @@
  * productresourceidconvert.ProductResourceIDConvert} converts exactly as the C library does,
  * through JNI glue over its C surface.
  *
- * @since 1.2
+ * @since 1.3
  */
 package productresourceidconvert;
