@@ -236,7 +236,8 @@ JAVA
     # nothing on LD_LIBRARY_PATH (but for the packages' stand-in for /usr).
     output=$(cd "$scratch/host" && run "$java" -cp "$jar:." MyHost | sort) ||
       fail "MyHost exited with $?"
-    expected=$(printf '%s\n' "NE=42 42" "$libdir/libProductResourceIDConvertC.so.1.2.0" "$glue" | sort)
+    c_library=$(realpath "$libdir/libProductResourceIDConvertC.so.1")
+    expected=$(printf '%s\n' "NE=42 42" "$c_library" "$glue" | sort)
     [[ $output == "$expected" ]] || fail "MyHost printed '$output', not '$expected'"
     ;;
   other-runtimes)
