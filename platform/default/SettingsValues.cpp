@@ -51,7 +51,7 @@ void ValuesBuilder::open(std::string_view name, std::size_t offset) {
   values_.elements_.push_back({{text.size(), name.size()}, {}, 0, 0});
   text.append(name);
   offsets_.push_back(offset);
-  if (!open_.empty()) openChildren_.push_back(number);
+  if (!open_.empty()) openChildren_.push_back({name, number});
   open_.push_back({number, openValues_.size(), openChildren_.size(), false});
 }
 
@@ -81,8 +81,8 @@ void ValuesBuilder::close() {
   // Of the elements that hold both text and elements, the first in the text
   // is told, with its first child element.
   if (element.holdsText && openChildren_.size() > element.childrenAt) {
-    keepFirst(elementInValue_,
-              {offsets_[element.number], element.number, 0, openChildren_[element.childrenAt]});
+    keepFirst(elementInValue_, {offsets_[element.number], element.number, 0,
+                                openChildren_[element.childrenAt].number});
   }
   numberChildren(element);
 }
@@ -92,22 +92,23 @@ void ValuesBuilder::close() {
 // text: each after the first is a repeat.
 void ValuesBuilder::numberChildren(const OpenElement& element) {
   const auto begin = openChildren_.begin() + static_cast<std::ptrdiff_t>(element.childrenAt);
-  // By number among equal names: the order of the text, without the buffer
-  // that std::stable_sort takes on every call.
-  std::sort(begin, openChildren_.end(), [this](std::size_t a, std::size_t b) {
-    const std::string_view nameA = nameOf(a);
-    const std::string_view nameB = nameOf(b);
-    return nameA < nameB || (nameA == nameB && a < b);
-  });
-  for (auto child = begin; child != openChildren_.end(); ++child) {
-    if (child != begin && nameOf(*child) == nameOf(*(child - 1))) {
-      keepFirst(repeat_, {offsets_[*child], element.number, *(child - 1), *child});
-    }
+  // Stable, keeping the order of the text among equal names. Most elements
+  // hold one child or none, and std::stable_sort takes a buffer of its own
+  // on every call.
+  if (openChildren_.end() - begin > 1) {
+    std::stable_sort(begin, openChildren_.end(),
+                     [](const Child& a, const Child& b) { return a.name < b.name; });
   }
   Values::Element& numbered = values_.elements_[element.number];
   numbered.firstChild = values_.children_.size();
   numbered.childCount = openChildren_.size() - element.childrenAt;
-  values_.children_.insert(values_.children_.end(), begin, openChildren_.end());
+  for (auto child = begin; child != openChildren_.end(); ++child) {
+    if (child != begin && child->name == (child - 1)->name) {
+      keepFirst(repeat_,
+                {offsets_[child->number], element.number, (child - 1)->number, child->number});
+    }
+    values_.children_.push_back(child->number);
+  }
   openChildren_.erase(begin, openChildren_.end());
 }
 

@@ -68,7 +68,8 @@ class ValuesBuilder {
   // `values` holds nothing yet.
   explicit ValuesBuilder(Values& values);
 
-  // The start tag of an element named `name`, at byte `offset` of the text.
+  // The start tag of an element named `name`, a view into the document's
+  // text, at byte `offset` of it.
   void open(std::string_view name, std::size_t offset);
   // Character data as written (no references in it), which counts as layout
   // when it is only white space.
@@ -92,6 +93,10 @@ class ValuesBuilder {
     std::size_t childrenAt;  // in openChildren_
     bool holdsText;
   };
+  struct Child {
+    std::string_view name;  // in the document's text, which outlives the building
+    std::size_t number;
+  };
   // The first of a kind of fault, in the order of `offset`.
   struct Found {
     std::size_t offset;
@@ -108,7 +113,7 @@ class ValuesBuilder {
   // The values of the open elements, the innermost last: only the innermost
   // grows, and when it closes its value moves to the Values.
   std::string openValues_;
-  std::vector<std::size_t> openChildren_;  // of the open elements, the same way
+  std::vector<Child> openChildren_;  // of the open elements, the same way
   std::optional<Found> repeat_;
   std::optional<Found> elementInValue_;
 };

@@ -19,7 +19,7 @@ namespace {
 // are read.
 class ElementReader {
  public:
-  ElementReader(Scanner& scanner, ValuesBuilder& values) : scanner_(scanner), values_(values) {}
+  ElementReader(Scanner& scanner, ValuesBuilder& builder) : scanner_(scanner), builder_(builder) {}
 
   // Reads the root element, its start tag at the cursor, and returns its name.
   [[nodiscard]] std::string_view root() {
@@ -47,13 +47,13 @@ class ElementReader {
     if (cdataEnd != std::string_view::npos) {
       scanner_.fail(start + cdataEnd, "']]>' in text (it is written ']]&gt;')");
     }
-    if (!written.empty()) values_.text(written);
+    if (!written.empty()) builder_.text(written);
     scanner_.advance(written.size());
     if (scanner_.atEnd()) {
       scanner_.failHere("the text ends inside element " + quote(open_.back().name) +
                         ", opened at " + placeOf(text, open_.back().offset));
     }
-    if (scanner_.peek() == '&') return values_.character(scanner_.reference(false).character);
+    if (scanner_.peek() == '&') return builder_.character(scanner_.reference(false).character);
     switch (markup + 1 < text.size() ? text[markup + 1] : '\0') {
       case '/':
         return endTag();
@@ -100,9 +100,9 @@ class ElementReader {
       scanner_.attributeValue(attribute);
     }
     checkAttributesUnique(tag.name);
-    values_.open(tag.name, tag.offset);
+    builder_.open(tag.name, tag.offset);
     if (empty) {
-      values_.close();
+      builder_.close();
     } else {
       open_.push_back(tag);
     }
@@ -138,7 +138,7 @@ class ElementReader {
                                 quote(open.name) + " at " + placeOf(scanner_.text(), open.offset));
     }
     open_.pop_back();
-    values_.close();
+    builder_.close();
   }
 
   void cdataSection() {
@@ -147,18 +147,18 @@ class ElementReader {
     const std::size_t end = scanner_.text().find("]]>", contentAt);
     if (end == std::string_view::npos)
       scanner_.fail(start, "a CDATA section without its end ']]>'");
-    values_.cdata(scanner_.text().substr(contentAt, end - contentAt));
+    builder_.cdata(scanner_.text().substr(contentAt, end - contentAt));
     scanner_.advance(end + 3 - start);
   }
 
   Scanner& scanner_;
-  ValuesBuilder& values_;
+  ValuesBuilder& builder_;
   std::vector<Tag> open_;
   std::vector<std::pair<std::string_view, std::size_t>> attributes_;  // name, offset
 };
 
 // document ::= prolog element Misc*.
-void readXml(Scanner& scanner, ValuesBuilder& values) {
+void readXml(Scanner& scanner, ValuesBuilder& builder) {
   if (startsWithDeclaration(scanner.text())) readDeclaration(scanner);
   bool doctype = false;
   std::string_view root;
@@ -185,7 +185,7 @@ void readXml(Scanner& scanner, ValuesBuilder& values) {
         scanner.fail(scanner.at() + 1,
                      "a second root element " + quote(second) + " after " + quote(root));
       }
-      root = ElementReader(scanner, values).root();
+      root = ElementReader(scanner, builder).root();
     } else if (scanner.peek() == '<') {
       scanner.failHere("'<' that starts no element, comment or processing instruction");
     } else {
