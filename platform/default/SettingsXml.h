@@ -5,11 +5,12 @@
 // every value in it is what the file spells. Not exported from the library.
 //
 // The reader is in layers, each file using only those below it, so that the
-// text goes one way down, from its bytes to its values, in one pass:
+// text goes one way down, from its bytes to its values:
 //   SettingsXml      the bytes decoded, then read; faults placed at a line
 //                    and column
-//   XmlDocument      the one pass: the document checked as XML, each element
-//                    and its character data handed to the builder
+//   XmlDocument      the one pass over the document that checks it as XML and
+//                    hands each element and its character data to the
+//                    builder (beside a sweep for characters it may not hold)
 //   XmlDoctype       the DOCTYPE's syntax (nothing it declares is used)
 //   XmlEncoding      the bytes as UTF-8 text
 //   SettingsValues   the values by key, and the rules a key puts on the
