@@ -92,7 +92,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # -dbgsym packages, which this build does not make).
 set(CPACK_STRIP_FILES ON)
 # Depends: of the binaries are read off them by dpkg-shlibdeps, so they name
-# the versioned ACE, pugixml and C++ run-time packages this build linked.
+# the versioned ACE and C++ run-time packages this build linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ridconv links this project's libraries, which are in no installed package
 # yet: dpkg-shlibdeps finds them in the build tree and leaves them to the
