@@ -1,6 +1,7 @@
 # CPack on Windows, included by Packaging.cmake: `cpack -G ZIP` in the build
 # folder packs what the install rules install (the DLLs and their import
-# libraries, the headers, the CMake and pkg-config files, ridconv.exe)
+# libraries, the headers, the CMake and pkg-config files, ridconv.exe, the
+# Java binding's jar and glue DLL)
 # together with the DLLs they need at run time that Windows does not have:
 # the MinGW C++ run-time and ACE. Every DLL and program is installed
 # stripped; its debug information goes into an archive of its own.
@@ -96,6 +97,9 @@ if(MINGW AND CMAKE_OBJCOPY)
     ProductResourceIDConvertC ${pridc_runtime_dlls})
   if(TARGET ridconv)
     pridc_split_debug(ridconv ridconv)
+  endif()
+  if(TARGET ProductResourceIDConvertJni)
+    pridc_split_debug(jni ProductResourceIDConvertJni)
   endif()
   add_custom_target(pridc_debug_files ALL DEPENDS ${pridc_debug_stamps})
 endif()

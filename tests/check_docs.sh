@@ -74,7 +74,7 @@ done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@
 # `platform/port/Port.h`, ...: a placeholder (<name>) or a pattern is no path.
 while read -r path; do
   [[ -e $path ]] || fail "names $path, which the source tree does not have"
-done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|docs)/[^` ]*`' \
+done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|java|docs)/[^` ]*`' \
   "${docs[@]}" | tr -d '`' | grep -v '[<*]' | sort -u)
 
 # The tree under "## Layout": a line that starts at the margin names folders

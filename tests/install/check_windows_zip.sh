@@ -63,7 +63,9 @@ for entry in \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake \
   bin/libProductResourceIDConvertC.dll \
   python/productresourceidconvert/__init__.py \
-  python/productresourceidconvert/py.typed; do
+  python/productresourceidconvert/py.typed \
+  share/java/productresourceidconvert.jar \
+  bin/productresourceidconvert_jni.dll; do
   grep -qxF "$entry" <<<"$contents" || fail "the archive has no $entry"
 done
 
@@ -101,7 +103,8 @@ wheel, bin_dir = sys.argv[1:]
 names = set(zipfile.ZipFile(wheel).namelist())
 package = "productresourceidconvert/"
 wanted = {package + "__init__.py", package + "py.typed"}
-wanted |= {package + name for name in os.listdir(bin_dir) if name.endswith(".dll")}
+wanted |= {package + name for name in os.listdir(bin_dir)
+           if name.endswith(".dll") and name != "productresourceidconvert_jni.dll"}
 missing = sorted(wanted - names)
 tags = [line for line in zipfile.ZipFile(wheel).read(
     next(n for n in names if n.endswith(".dist-info/WHEEL"))).decode().splitlines() if line.startswith("Tag:")]
