@@ -207,7 +207,7 @@ endfunction()
 # README.txt: what is inside, which file for which toolchain, x86 or x64, the
 # first host and where the documents are.
 set(pridc_zip_runtime_names)
-foreach(pridc_dll IN LISTS pridc_runtime_dlls PRIDC_ACE_DLL)
+foreach(pridc_dll IN LISTS pridc_runtime_dlls)
   get_filename_component(pridc_name "${pridc_dll}" NAME)
   list(APPEND pridc_zip_runtime_names ${pridc_name})
 endforeach()

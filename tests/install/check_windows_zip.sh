@@ -426,16 +426,10 @@ link_line "$msvc" msvc_host | grep -qF "$unpacked/lib/ProductResourceIDConvertC.
 
 echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$msvc/msvc-settings.xml"
 echo '<vorn><eam>' >"$msvc/msvc-malformed.xml"
-# wine itself, not cmake/wine-run: no DLL of the build or of MinGW on the
-# path, only the archive's.
-if [[ $system == win64 ]]; then
-  wine=(env WINEARCH=win64 "$(command -v wine64 || echo /usr/lib/wine/wine64)")
-else
-  wine=(env WINEARCH=win32 wine)
-fi
+# No DLL of the build or of MinGW on the path, only the archive's.
 status=0
-output=$(cd "$msvc" && WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES='mscoree,mshtml=' \
-  WINEPATH="Z:${unpacked//\//\\}\\bin" "${wine[@]}" "$msvc/msvc_host.exe") || status=$?
+output=$(cd "$msvc" && PRIDC_WINE_DLL_PATHS=none WINEPATH="Z:${unpacked//\//\\}\\bin" \
+  "$wine_run" "$msvc/msvc_host.exe") || status=$?
 output=${output//$'\r'/}
 ((status == 0)) || { echo "$output" >&2; fail "the MSVC host exited with $status"; }
 [[ $output == "msvc host: "*" checks, 0 failed" ]] || fail "the MSVC host printed '$output'"
