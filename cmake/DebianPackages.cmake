@@ -81,7 +81,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # -dbgsym packages, which this build does not make).
 set(CPACK_STRIP_FILES ON)
 # Depends: of the binaries are read off them by dpkg-shlibdeps, so they name
-# the versioned ACE, pugixml and C++ run-time packages this build linked.
+# the versioned ACE and C++ run-time packages this build linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ridconv links this project's libraries, which are in no installed package
 # yet: dpkg-shlibdeps finds them in the build tree and leaves them to the
@@ -119,6 +119,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # package has libraries, unless the control files given here name a
 # postinst and a postrm. The two names stand for scripts this package does
 # not need, so no file of that name exists and CPack adds none.
+# Control files get the modes Debian's policy asks for (0644, scripts 0755),
+# not those of the checkout, which a umask of 002 makes group-writable.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
   ${pridc_debian_dir}/triggers
   ${pridc_debian_out}/no-maintainer-scripts/postinst

@@ -164,7 +164,11 @@ else()
   set(PRIDC_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 # A host linked with these flags gets a run path to the library directory,
-# as ridconv has one; taken out when installing into a system directory.
+# as ridconv has one. Installed into a system directory (the Debian
+# packages' /usr), the file names the prefix as it is instead, and no run
+# path: pkg-config then leaves out -L of a directory the linker searches by
+# itself, which a path through ${pcfiledir}/../.. would not be taken for,
+# and which would come before the host's own -L.
 if(PRIDC_ELF)
   set(PRIDC_PC_RUN_PATH "-Wl,-rpath,\${libdir} ")
 else()
@@ -183,6 +187,7 @@ if(PRIDC_PC_RUN_PATH)
         foreach(pridc_pc ProductResourceIDConvert.pc ProductResourceIDConvertC.pc)
           set(pridc_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PRIDC_INSTALL_PKGCONFIGDIR}/\${pridc_pc}\")
           file(READ \"\${pridc_pc}\" pridc_text)
+          string(REGEX REPLACE \"^prefix=[^\n]*\" \"prefix=\${CMAKE_INSTALL_PREFIX}\" pridc_text \"\${pridc_text}\")
           string(REPLACE \"-Wl,-rpath,\\\${libdir} \" \"\" pridc_text \"\${pridc_text}\")
           file(WRITE \"\${pridc_pc}\" \"\${pridc_text}\")
         endforeach()

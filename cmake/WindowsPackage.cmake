@@ -229,10 +229,10 @@ foreach(pridc_doc IN LISTS pridc_zip_docs)
 endforeach()
 
 # The terms of what the DLLs carry from elsewhere, from the Debian packages
-# they were built from or taken out of: ACE (libACE.dll), pugixml (inside the
-# services DLL), and MinGW's run-time DLLs (GCC's C++ run-time and libgcc,
-# mingw-w64's winpthreads), each package's copyright file once.
-set(pridc_zip_licences ace:libace-dev pugixml:libpugixml-dev)
+# they were built from or taken out of: ACE (libACE.dll) and MinGW's run-time
+# DLLs (GCC's C++ run-time and libgcc, mingw-w64's winpthreads), each
+# package's copyright file once.
+set(pridc_zip_licences ace:libace-dev)
 find_program(PRIDC_DPKG_QUERY dpkg-query)
 foreach(pridc_dll IN LISTS pridc_runtime_dlls)
   if(PRIDC_DPKG_QUERY)

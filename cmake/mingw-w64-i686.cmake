@@ -2,7 +2,7 @@
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64-i686.cmake \
 #         -DPRIDC_WINDOWS_PREFIX=/path/to/windows/dependencies
 # PRIDC_WINDOWS_PREFIX holds the dependencies built for Windows (ACE,
-# GoogleTest, pugixml); scripts/test-windows builds them. Test executables
+# GoogleTest); scripts/test-windows builds them. Test executables
 # run under wine through cmake/wine-run. mingw-w64-x86_64.cmake is the same
 # for 64-bit Windows.
 set(CMAKE_SYSTEM_PROCESSOR i686)

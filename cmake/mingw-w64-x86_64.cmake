@@ -3,7 +3,7 @@
 #   cmake -S . -B build-windows64 --toolchain cmake/mingw-w64-x86_64.cmake \
 #         -DPRIDC_WINDOWS_PREFIX=/path/to/windows/dependencies
 # PRIDC_WINDOWS_PREFIX holds the dependencies built for 64-bit Windows (ACE,
-# GoogleTest, pugixml); scripts/test-windows builds them. Test executables
+# GoogleTest); scripts/test-windows builds them. Test executables
 # run under wine's 64-bit loader through cmake/wine-run.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(PRIDC_MINGW_TRIPLET x86_64-w64-mingw32)

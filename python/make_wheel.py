@@ -1,17 +1,15 @@
 """Builds the wheel that carries the C library, so that a fresh venv needs
 nothing else:
 
-    /usr/bin/python3 make_wheel.py --out DIR [--speedups MODULE] LIBRARY...   # Linux
-    /usr/bin/python3 make_wheel.py --out DIR --platform win32 DLL...       # 32-bit Windows
-    /usr/bin/python3 make_wheel.py --out DIR --platform win_amd64 DLL...   # 64-bit Windows
+    python3 make_wheel.py --out DIR [--speedups MODULE] LIBRARY...   # Linux
+    python3 make_wheel.py --out DIR --platform win32 DLL...       # 32-bit Windows
+    python3 make_wheel.py --out DIR --platform win_amd64 DLL...   # 64-bit Windows
 
-With Debian's python3: the build backend is Debian's setuptools, which
-works with Debian's Python only.
-
-The package of this folder is built by its own build backend (setuptools, as
-pyproject.toml says) from a copy to which the libraries are added, beside the
-modules, where the package looks first. Then the wheel is tagged for the
-platform (a wheel with libraries is not pure).
+The package of this folder is built with pip, offline, by its own build
+backend (build_backend.py, as pyproject.toml says) from a copy to which the
+libraries are added, beside the modules, where the package looks first.
+Then the wheel is tagged for the platform (a wheel with libraries is not
+pure).
 
 On Linux, as a repaired manylinux wheel: LIBRARY is the C library and the
 libraries it needs are found with ldd; all of them but the ones every Linux
@@ -33,7 +31,6 @@ Python loads DLLs of its own architecture only.
 from __future__ import annotations
 
 import argparse
-import base64
 import hashlib
 import os
 import platform
@@ -47,11 +44,14 @@ import zipfile
 from pathlib import Path
 from typing import Dict, List
 
+# The package's build backend, beside this script, writes RECORD as the wheel
+# it builds has it.
+from build_backend import record_line
+
 HERE = Path(__file__).resolve().parent
 PACKAGE = "productresourceidconvert"
 OWN_PREFIX = "libProductResourceIDConvert"
 SPEEDUPS = "_speedups.abi3.so"
-DEBIAN_WHEELS = "/usr/share/python-wheels"
 
 # What every Linux system has: the libraries that manylinux wheels may use
 # from the system and never carry.
@@ -137,11 +137,6 @@ def pe_machine(path: Path) -> int:
     return int(machine)
 
 
-def record_line(name: str, data: bytes) -> str:
-    digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
-    return f"{name},sha256={digest},{len(data)}"
-
-
 def retag(wheel: Path, python_tag: str, tag: str, out: Path) -> Path:
     """The pure wheel `wheel` again, as one for `python_tag` (interpreter and
     ABI) on platform `tag`."""
@@ -179,7 +174,8 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as scratch:
         tree = Path(scratch) / "tree"
         tree.mkdir()
-        shutil.copy(HERE / "pyproject.toml", tree)
+        for name in ("pyproject.toml", "build_backend.py"):
+            shutil.copy(HERE / name, tree)
         shutil.copytree(
             HERE / PACKAGE, tree / PACKAGE, ignore=shutil.ignore_patterns("__pycache__", "*.pyc")
         )
@@ -198,10 +194,9 @@ def main() -> None:
                 shutil.copyfile(library, tree / PACKAGE / library.name)
             tag = arguments.platform
         pure = Path(scratch) / "pure"
-        # Offline: the build backend from Debian's wheels of setuptools and
-        # wheel (python3-setuptools-whl, python3-wheel-whl).
+        # Offline: the build backend needs nothing that pip would download.
         run(sys.executable, "-m", "pip", "wheel", "--no-deps", "--no-index",
-            "--find-links", DEBIAN_WHEELS, "-q", "-w", str(pure), str(tree))
+            "-q", "-w", str(pure), str(tree))
         (wheel,) = pure.glob("*.whl")
         arguments.out.mkdir(parents=True, exist_ok=True)
         for old in arguments.out.glob(f"{PACKAGE}-*-{tag}.whl"):

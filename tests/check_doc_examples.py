@@ -8,13 +8,17 @@ written, against the build in BUILD_DIR installed into a scratch prefix:
 
   sh, bash, shell  run by bash (errexit, pipefail) from the top of a scratch
                    copy of the source tree whose build/ is BUILD_DIR; a line
-                   ending in "# prints TEXT" must print TEXT
+                   ending in "# prints TEXT" must print TEXT, which is how a
+                   block shows that it did what the page says (an install
+                   that exits 0 may have installed nothing)
   console          the same, for the lines after a "$ " prompt
   c, cpp, c++      compiled as a strict host would compile it (pkg-config,
                    -Wall -Wextra -Werror) and run; a block without main() is
                    its body, after the block's #include lines
   python           run by python3; ">>>" blocks as doctests, and a line
-                   "expression  # literal" must give that value
+                   "expression  # literal" must give that value; logging's
+                   "--- Logging error ---" (a record it could not write)
+                   fails the block
   cmake            the body of a host's CMakeLists.txt that builds my_host
   xml              a settings file, which the installed ridconv must load
 
@@ -26,6 +30,13 @@ another prefix: PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, PATH and PYTHONPATH.
 Nothing sets LD_LIBRARY_PATH, as no page tells its reader to: the installed
 programs, hosts and Python find the libraries by their run paths alone
 (--library-path sets it, to tell a fault of the run paths from another).
+Shell blocks run without PYTHONPATH, which would hide from a venv's recipe
+that the venv lacks the package; no page's shell block needs it.
+
+Every block runs in scratch space of its own page: the copy of the tree,
+and HOME and TMPDIR, which are folders of the page's scratch too. A block
+that names a path under /tmp, which is the reader's own, fails: a page puts
+what its commands make in the tree or under ~.
 
 A block without a language is text (a layout, a version script, output) and
 is not run. A block that cannot run here says so in a comment on the line
@@ -60,6 +71,10 @@ C_LANGUAGES = {"c": "c", "cpp": "cpp", "c++": "cpp"}
 RUNNABLE = SHELLS | set(C_LANGUAGES) | {"python", "cmake", "xml"}
 TEXT = {"", "text", "txt", "plain", "output"}
 TIMEOUT_SECONDS = 600
+
+# A path under /tmp, not part of a longer word or path.
+SHARED_TEMP = re.compile(r"(?<![\w./~-])/(var/)?tmp\b")
+LOGGING_ERROR = "--- Logging error ---"
 
 FENCE = re.compile(r"^(?P<indent> {0,3})(?P<fence>```+|~~~+)\s*(?P<language>[\w+.-]*)")
 MARKER = re.compile(r"^\s*<!--\s*doc-example:(?P<body>.*?)-->\s*$")
@@ -156,7 +171,8 @@ class Runner:
         self.scratch = scratch
         self.prefix = scratch / "prefix"
         self.base_tree = scratch / "tree"
-        self.env = self._install()
+        self.installed_env = self._install()
+        self.env = self.installed_env
         self._copy_tree()
 
     def _install(self) -> Dict[str, str]:
@@ -205,16 +221,25 @@ class Runner:
             shutil.copy2(origin, target, follow_symlinks=False)
 
     def page_tree(self, doc: str) -> Path:
-        tree = self.scratch / "pages" / doc.replace("/", "_")
+        """The page's copy of the tree; its HOME and TMPDIR beside it."""
+        page = self.scratch / "pages" / doc.replace("/", "_")
+        tree = page / "tree"
         shutil.copytree(self.base_tree, tree, symlinks=True)
         (tree / "build").unlink(missing_ok=True)
         (tree / "build").symlink_to(self.build)
+        for folder in ("home", "tmp"):
+            (page / folder).mkdir()
+        self.env = dict(self.installed_env, HOME=str(page / "home"), TMPDIR=str(page / "tmp"))
         return tree
 
     # --- one block --------------------------------------------------------------
 
     def run_block(self, block: Block, tree: Path, files: Dict[int, str]) -> None:
         language = block.language
+        for number, line in enumerate(block.text.splitlines(), 1):
+            if number not in block.skip_lines and SHARED_TEMP.search(line):
+                raise ExampleFailure(f"{block.where}: line {number} names a path under /tmp, "
+                                     "the reader's own; use one in the tree or under ~")
         if language in SHELLS:
             self.run_shell(block, tree)
         elif language in C_LANGUAGES:
@@ -245,7 +270,9 @@ class Runner:
                               f"\"$doc_output\" {shlex.quote(text)} >&2; exit 1; }}")
             else:
                 script.append(line)
-        run(["bash", "-c", "\n".join(script) + "\n"], tree, self.env, block.where)
+        environment = dict(self.env)
+        environment.pop("PYTHONPATH", None)
+        run(["bash", "-c", "\n".join(script) + "\n"], tree, environment, block.where)
 
     @staticmethod
     def as_program(text: str) -> str:
@@ -276,13 +303,15 @@ class Runner:
         if text.lstrip().startswith(">>>"):
             script = script.with_suffix(".txt")
             script.write_text(text, encoding="utf-8")
-            run([sys.executable, "-m", "doctest", script.name], tree, self.env, block.where)
-            return
-        checked = []
-        for number, line in enumerate(text.splitlines(), 1):
-            checked.append(self.checked_line(line, number))
-        script.write_text("\n".join(checked) + "\n", encoding="utf-8")
-        run([sys.executable, script.name], tree, self.env, block.where)
+            command = [sys.executable, "-m", "doctest", script.name]
+        else:
+            checked = [self.checked_line(line, number)
+                       for number, line in enumerate(text.splitlines(), 1)]
+            script.write_text("\n".join(checked) + "\n", encoding="utf-8")
+            command = [sys.executable, script.name]
+        output = run(command, tree, self.env, block.where)
+        if LOGGING_ERROR in output:
+            raise ExampleFailure(f"{block.where}: logging could not write a record:\n{output}")
 
     @staticmethod
     def checked_line(line: str, number: int) -> str:

@@ -17,8 +17,11 @@
 // writes them), the one converter of the process and its parameters.
 // Exceptions: memory that runs out in the library is std::bad_alloc; an
 // exception of a host service handed over with PRIDC_HOST_SERVICES
-// (HostServicesOverC.h) is rethrown by the member whose call caused it;
-// anything else that fails inside is a std::runtime_error.
+// (HostServicesOverC.h) is rethrown by the member whose call caused it (the
+// first of that call, its cause); a member called from inside a service to
+// make or destroy the converter while the library makes or destroys it is
+// a std::logic_error, at once; anything else that fails inside is a
+// std::runtime_error.
 //
 // With PRIDC_HOST_SERVICES defined as well, the first instance() or
 // destroy() hands the host's own vORNSetting::Setting,
@@ -69,6 +72,62 @@ PRIDC_OVER_C_LOCAL inline std::exception_ptr takePendingServiceException() {
   return kept ? *kept : std::exception_ptr();
 }
 
+// In a callback's handler: the exception in flight is kept for the member
+// function whose C call led here, and the library sees PRIDC_E_SERVICE. The
+// first one of a call is kept: it is the cause, and what the library's
+// cleaning up after it throws (the half-made converter's destructor's
+// function trace) comes later, as the linked class passes on the first.
+// Without the memory to keep it, the member throws std::runtime_error.
+PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
+  std::exception_ptr*& pending = pendingServiceException();
+  if (pending == nullptr) pending = new (std::nothrow) std::exception_ptr(std::current_exception());
+  return PRIDC_E_SERVICE;
+}
+
+// Runs `body`, the host's code inside one callback, which returns a status;
+// what it throws is kept.
+template <typename Body>
+PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return keepServiceException();
+  }
+}
+
+// A settings lookup callback's answer from `lookup(key, text)`, a lookup as
+// Setting::getParamValue is one, with its code and its string as the linked
+// class sees them. The string starts as the converter's current value of
+// the parameter, as the member a linked service is handed does, so that
+// handing it back whatever the service did writes what it wrote, or leaves
+// the parameter as it was; also when the service throws after writing.
+template <typename Lookup>
+PRIDC_OVER_C_LOCAL int answerLookup(const char* key, std::size_t keyLength, pridc_value* value,
+                                    const Lookup& lookup) noexcept {
+  std::string text;
+  const auto handBack = [&](int code) {
+    static_cast<void>(pridc_value_set_code(value, code));
+    return pridc_value_set(value, text.data(), text.size());
+  };
+  return callService([&] {
+    const char* current = nullptr;
+    std::size_t currentLength = 0;
+    if (pridc_value_get(value, &current, &currentLength) == PRIDC_OK) {
+      text.assign(current, currentLength);
+    }
+    int code = 0;
+    try {
+      code = lookup(std::string(key, keyLength), text);
+    } catch (...) {
+      // The code is never seen: the library fails the lookup.
+      static_cast<void>(handBack(0));
+      throw;
+    }
+    if (handBack(code) == PRIDC_E_MEMORY) throw std::bad_alloc();
+    return PRIDC_OK;
+  });
+}
+
 // Throws what `status` says went wrong; returns for PRIDC_OK and for
 // PRIDC_E_CONVERSION, which a member reports by its own result.
 PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
@@ -76,7 +135,37 @@ PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
   const std::exception_ptr thrown = takePendingServiceException();
   if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
   if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
-  throw std::runtime_error(std::string("ProductResourceIDConvert: ") + pridc_strerror(status));
+  const std::string what = std::string("ProductResourceIDConvert: ") + pridc_strerror(status);
+  // A host's service called the class while the library made or destroyed
+  // the converter: the host's fault, as a logic_error says.
+  if (status == PRIDC_E_REENTRY) throw std::logic_error(what);
+  throw std::runtime_error(what);
+}
+
+// Calls `configure(message, size, &length)`, a C function of the default
+// services that says in a message why it could not do its work (by the
+// rules of pridc_load_settings_ex): true when it did, false with the whole
+// message in `error` when it answers PRIDC_E_SETTINGS; any other failure is
+// thrown. A message cut short is asked for again with the room it needs,
+// which does the work again, so its reason may differ: until it fits.
+template <typename Configure>
+PRIDC_OVER_C_LOCAL bool configure(std::string& error, const Configure& configure) {
+  std::string message(255, '\0');
+  for (;;) {
+    std::size_t length = 0;
+    const int status = configure(&message[0], message.size() + 1, &length);
+    if (status == PRIDC_OK) return true;
+    if (status != PRIDC_E_SETTINGS) {
+      throwOnFailure(status);
+      return false;
+    }
+    const bool whole = length <= message.size();
+    message.resize(length);
+    if (whole) {
+      error.swap(message);
+      return false;
+    }
+  }
 }
 
 // Calls `produce(buffer, size, &length)`, a C function that writes text by
@@ -239,6 +328,7 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
   useHostServices();
   pridc_converter* handle = nullptr;
   const int status = pridc_converter_instance(&handle);
+  // The class gives none when its lock cannot be taken.
   if (status == PRIDC_E_INTERNAL) return nullptr;
   pridc_over_c::throwOnFailure(status);
   ProductResourceIDConvert& one = theOne();
@@ -249,9 +339,11 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
 inline void ProductResourceIDConvert::destroy() {
   // destroy() traces, also before the first instance().
   useHostServices();
-  // The library deletes the converter even when this reports a failure.
-  theOne().m_handle.store(nullptr, std::memory_order_relaxed);
-  pridc_over_c::throwOnFailure(pridc_converter_destroy());
+  const int status = pridc_converter_destroy();
+  // The library deletes the converter even when a service failed; a call
+  // from inside a service that it refused did nothing.
+  if (status != PRIDC_E_REENTRY) theOne().m_handle.store(nullptr, std::memory_order_relaxed);
+  pridc_over_c::throwOnFailure(status);
 }
 
 inline long ProductResourceIDConvert::initialize(void* arg) {

@@ -2,8 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "Utf8.h"
 #include "XmlChars.h"
 
 namespace vORNSetting {
@@ -187,13 +190,16 @@ void attributeListDeclaration(Scanner& scanner) {
   }
 }
 
-// An entity's value: any reference may stand in it (none is expanded), but a
-// parameter-entity reference may not stand inside a declaration of the
-// internal subset.
-void entityValue(Scanner& scanner) {
+// An entity's value: any reference may stand in it, but a parameter-entity
+// reference may not stand inside a declaration of the internal subset.
+// Returns its replacement text: character references stand for their
+// characters, and entity references stay as they are written (a general
+// entity is expanded only where it is used, which the settings never do).
+std::string entityValue(Scanner& scanner) {
   const char quoteMark = scanner.peek();
   const std::size_t start = scanner.at();
   scanner.advance(1);
+  std::string replacement;
   for (;;) {
     if (scanner.atEnd()) scanner.fail(start, "the entity's value has no closing quote");
     const char c = scanner.peek();
@@ -204,31 +210,20 @@ void entityValue(Scanner& scanner) {
           "stand only between declarations)");
     }
     if (c == '&') {
-      scanner.reference(true);
+      const std::size_t at = scanner.at();
+      const Reference reference = scanner.reference(true);
+      if (scanner.text()[at + 1] == '#') {
+        shared::appendUtf8(replacement, reference.character);
+      } else {
+        replacement += scanner.text().substr(at, reference.length);
+      }
     } else {
+      replacement += c;
       scanner.advance(1);
     }
   }
   scanner.advance(1);
-}
-
-void entityDeclaration(Scanner& scanner) {
-  scanner.advance(std::string_view("<!ENTITY").size());
-  scanner.requireSpace("after '<!ENTITY'");
-  const bool parameter = scanner.skip("%");
-  if (parameter) scanner.requireSpace("after '%' in '<!ENTITY'");
-  const std::string_view name = scanner.name("the entity's name");
-  scanner.requireSpace("after the entity's name");
-  if (scanner.peek() == '"' || scanner.peek() == '\'') {
-    entityValue(scanner);
-  } else if (!externalId(scanner, false)) {
-    scanner.failHere("expected the entity's value in quotes, SYSTEM or PUBLIC");
-  } else if (!parameter && scanner.skipSpace() > 0 && scanner.skip("NDATA")) {
-    scanner.requireSpace("after NDATA");
-    scanner.name("a notation name after NDATA");
-  }
-  if (!parameter) scanner.declareEntity(name);
-  declarationEnd(scanner, "'<!ENTITY'");
+  return replacement;
 }
 
 void notationDeclaration(Scanner& scanner) {
@@ -240,36 +235,134 @@ void notationDeclaration(Scanner& scanner) {
   declarationEnd(scanner, "'<!NOTATION'");
 }
 
-void internalSubset(Scanner& scanner, std::size_t doctypeStart) {
-  for (;;) {
-    scanner.skipSpace();
-    if (scanner.skip("]")) return;
-    if (scanner.atEnd()) scanner.fail(doctypeStart, "a DOCTYPE without its end ']>'");
-    if (scanner.lookingAt("<!--")) {
-      scanner.comment();
-    } else if (scanner.lookingAt("<?")) {
-      scanner.processingInstruction();
-    } else if (scanner.lookingAt("<!ELEMENT")) {
-      elementDeclaration(scanner);
-    } else if (scanner.lookingAt("<!ATTLIST")) {
-      attributeListDeclaration(scanner);
-    } else if (scanner.lookingAt("<!ENTITY")) {
-      entityDeclaration(scanner);
-    } else if (scanner.lookingAt("<!NOTATION")) {
-      notationDeclaration(scanner);
-    } else if (scanner.lookingAt("<![")) {
-      scanner.failHere(
-          "a conditional section in the internal subset (only an external DTD has them)");
-    } else if (scanner.skip("%")) {
-      scanner.name("a parameter entity's name after '%'");
-      scanner.expect(";", "';' to end the parameter-entity reference");
-    } else {
-      scanner.failHere(
-          "expected a markup declaration, a comment, a processing instruction or ']' in the "
-          "DOCTYPE");
+// The internal subset, and the replacement text of each parameter entity
+// that it declares and refers to. A reference between declarations stands
+// for that text, which must be markup declarations itself, so it is checked
+// where it is used, as the subset is (once: its declarations bind nothing
+// that a later use could see differently, as below).
+class InternalSubset {
+ public:
+  explicit InternalSubset(Scanner& document) : document_(document) {}
+
+  // The declarations at the cursor of `scanner`, up to and with the ']' that
+  // ends the subset, or to the end of the replacement text it reads.
+  void read(Scanner& scanner, std::size_t doctypeStart, bool replacementText) {
+    for (;;) {
+      scanner.skipSpace();
+      if (!replacementText && scanner.skip("]")) return;
+      if (scanner.atEnd()) {
+        if (replacementText) return;
+        scanner.fail(doctypeStart, "a DOCTYPE without its end ']>'");
+      }
+      if (scanner.lookingAt("<!--")) {
+        scanner.comment();
+      } else if (scanner.lookingAt("<?")) {
+        scanner.processingInstruction();
+      } else if (scanner.lookingAt("<!ELEMENT")) {
+        elementDeclaration(scanner);
+      } else if (scanner.lookingAt("<!ATTLIST")) {
+        attributeListDeclaration(scanner);
+      } else if (scanner.lookingAt("<!ENTITY")) {
+        entityDeclaration(scanner);
+      } else if (scanner.lookingAt("<!NOTATION")) {
+        notationDeclaration(scanner);
+      } else if (scanner.lookingAt("<![")) {
+        scanner.failHere(
+            "a conditional section in the internal subset (only an external DTD has them)");
+      } else if (scanner.peek() == '%') {
+        parameterEntityReference(scanner, doctypeStart);
+      } else if (replacementText) {
+        scanner.failHere(
+            "expected a markup declaration, a comment or a processing instruction (a parameter "
+            "entity used between declarations stands for declarations)");
+      } else {
+        scanner.failHere(
+            "expected a markup declaration, a comment, a processing instruction or ']' in the "
+            "DOCTYPE");
+      }
     }
   }
-}
+
+ private:
+  // Past this many parameter entities inside one another the document is
+  // refused rather than read deeper.
+  static constexpr int kMaxNesting = 40;
+
+  struct ParameterEntity {
+    std::string replacement;
+    // An external entity is never read.
+    enum State { kUnchecked, kBeingChecked, kChecked, kExternal } state = kUnchecked;
+  };
+
+  void entityDeclaration(Scanner& scanner) {
+    scanner.advance(std::string_view("<!ENTITY").size());
+    scanner.requireSpace("after '<!ENTITY'");
+    const bool parameter = scanner.skip("%");
+    if (parameter) scanner.requireSpace("after '%' in '<!ENTITY'");
+    const std::string_view name = scanner.name("the entity's name");
+    scanner.requireSpace("after the entity's name");
+    if (scanner.peek() == '"' || scanner.peek() == '\'') {
+      std::string replacement = entityValue(scanner);
+      // The first declaration of a name binds it. After a reference to a
+      // parameter entity that is not read, none binds: that entity might
+      // have declared the name first.
+      if (parameter && !skipDeclarations_) {
+        parameterEntities_.try_emplace(std::string(name), ParameterEntity{std::move(replacement)});
+      }
+    } else if (!externalId(scanner, false)) {
+      scanner.failHere("expected the entity's value in quotes, SYSTEM or PUBLIC");
+    } else if (!parameter && scanner.skipSpace() > 0 && scanner.skip("NDATA")) {
+      scanner.requireSpace("after NDATA");
+      scanner.name("a notation name after NDATA");
+    } else if (parameter && !skipDeclarations_) {
+      // Bound all the same, so that no later declaration is taken for it.
+      parameterEntities_.try_emplace(std::string(name),
+                                     ParameterEntity{{}, ParameterEntity::kExternal});
+    }
+    if (!parameter) document_.declareEntity(name);
+    declarationEnd(scanner, "'<!ENTITY'");
+  }
+
+  void parameterEntityReference(Scanner& scanner, std::size_t doctypeStart) {
+    const std::size_t start = scanner.at();
+    scanner.advance(1);
+    const std::string_view name = scanner.name("a parameter entity's name after '%'");
+    scanner.expect(";", "';' to end the parameter-entity reference");
+    const auto found = parameterEntities_.find(std::string(name));
+    if (found == parameterEntities_.end() || found->second.state == ParameterEntity::kExternal) {
+      // Not read (declared nowhere that is read, or external): what it
+      // declares is unknown, so no declaration after it binds.
+      skipDeclarations_ = true;
+      return;
+    }
+    ParameterEntity& entity = found->second;
+    if (entity.state == ParameterEntity::kChecked) return;
+    const std::string written = quote(scanner.text().substr(start, scanner.at() - start));
+    if (entity.state == ParameterEntity::kBeingChecked) {
+      scanner.fail(start, "the parameter entity " + written + " refers to itself");
+    }
+    if (nesting_ == kMaxNesting) {
+      scanner.fail(start,
+                   "parameter entities nested more than " + std::to_string(kMaxNesting) + " deep");
+    }
+    entity.state = ParameterEntity::kBeingChecked;
+    ++nesting_;
+    try {
+      Scanner replacement(entity.replacement);
+      read(replacement, doctypeStart, true);
+    } catch (ScanFault& fault) {
+      scanner.fail(start, "in the replacement text of " + written + ": " + fault.reason);
+    }
+    --nesting_;
+    entity.state = ParameterEntity::kChecked;
+  }
+
+  Scanner& document_;
+  // Nodes, so that a name declared inside a replacement text stays where it is.
+  std::unordered_map<std::string, ParameterEntity> parameterEntities_;
+  bool skipDeclarations_ = false;
+  int nesting_ = 0;
+};
 
 }  // namespace
 
@@ -280,7 +373,7 @@ void readDoctype(Scanner& scanner) {
   scanner.name("the root element's name after '<!DOCTYPE'");
   if (scanner.skipSpace() > 0 && externalId(scanner, false)) scanner.skipSpace();
   if (scanner.skip("[")) {
-    internalSubset(scanner, start);
+    InternalSubset(scanner).read(scanner, start, false);
     scanner.skipSpace();
   }
   scanner.expect(">", "'>' to end the DOCTYPE");

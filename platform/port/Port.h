@@ -1,7 +1,8 @@
 #ifndef VORN_PLATFORM_PORT_PORT_H_
 #define VORN_PLATFORM_PORT_PORT_H_
 
-// What the default services need of the operating system, and nothing more.
+// What the default services (and the C surface) need of the operating
+// system, and nothing more.
 // PortPosix.cpp implements it for Linux and other POSIX systems,
 // PortWindows.cpp for Windows; the build compiles exactly one of them, and
 // each holds only what differs between the systems. The rest of the default
@@ -35,8 +36,9 @@ constexpr int kStandardError = 2;
 // Opens `path` for appending, creating it if needed (readable and writable
 // by everyone the umask allows). The descriptor is not inherited by child
 // processes and is never one of the standard descriptors 0, 1 and 2, even
-// when the process was started with one of them closed. Returns 0 and sets
-// `fd`, or returns the errno value of the failure and leaves `fd` alone.
+// when the process was started with one of them closed. A directory fails
+// with EISDIR. Returns 0 and sets `fd`, or returns the errno value of the
+// failure and leaves `fd` alone.
 // REQUIRES: `path` holds no NUL byte.
 [[nodiscard]] int openForAppend(const std::string& path, int& fd) noexcept;
 
@@ -95,6 +97,14 @@ void close(int fd) noexcept;
 // get wrong, and when either descriptor cannot tell. Leaves errno as it
 // found it.
 [[nodiscard]] bool sameFile(int fd, int other) noexcept;
+
+// Keeps the module (shared library, DLL) whose code or data holds `address`
+// loaded for the rest of the process, whatever its host unloads (dlclose,
+// FreeLibrary): for the callbacks a host hands over, which are called for
+// as long as the process runs. Returns whether `address` lies in a module,
+// now pinned; false for the heap, the stack or code made at run time, which
+// no module holds. Leaves errno as it found it.
+[[nodiscard]] bool pinModuleHolding(const void* address) noexcept;
 
 }  // namespace port
 }  // namespace vORNcommon

@@ -93,6 +93,18 @@ namespace {
   return fd;
 }
 
+// What an open of `name` that failed with `failure` reports. Windows refuses
+// to open a directory as a file with "access denied"; both opens say what
+// POSIX says instead, which is what is wrong.
+[[nodiscard]] int openFailure(const std::wstring& name, int failure) {
+  const int savedErrno = errno;
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  errno = savedErrno;
+  const bool directory =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return directory ? EISDIR : failure;
+}
+
 }  // namespace
 
 long currentThreadId() noexcept { return static_cast<long>(::GetCurrentThreadId()); }
@@ -107,7 +119,7 @@ int openForAppend(const std::string& path, int& fd) noexcept {
   const HANDLE file = ::CreateFileW(name.c_str(), FILE_APPEND_DATA,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     &notInherited, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return errnoOf(::GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return openFailure(name, errnoOf(::GetLastError()));
   int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (opened < 0) {
     ::CloseHandle(file);
@@ -186,16 +198,15 @@ int openForReading(const std::string& path, int& fd) {
     if (failure == ENOMEM) throw std::bad_alloc();
     return failure;
   }
-  // Windows refuses to open a directory as a file with "access denied";
-  // say what POSIX says, which is what is wrong.
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return EISDIR;
-  }
   const int savedErrno = errno;
   int opened = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (opened >= 0) opened = moveAboveStandardDescriptors(opened);
-  const int failure = opened < 0 ? errno : 0;
+  int failure = 0;
+  if (opened < 0) {
+    failure = openFailure(name, errno);
+  } else {
+    opened = moveAboveStandardDescriptors(opened);
+    if (opened < 0) failure = errno;
+  }
   errno = savedErrno;
   if (failure == 0) fd = opened;
   return failure;
@@ -209,6 +220,18 @@ int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcep
   errno = savedErrno;
   count = got > 0 ? static_cast<std::size_t>(got) : 0;
   return failure;
+}
+
+bool pinModuleHolding(const void* address) noexcept {
+  const int savedErrno = errno;
+  const DWORD savedError = ::GetLastError();
+  HMODULE module = nullptr;
+  const bool pinned =
+      ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           static_cast<LPCWSTR>(address), &module) != 0;
+  ::SetLastError(savedError);
+  errno = savedErrno;
+  return pinned;
 }
 
 }  // namespace port

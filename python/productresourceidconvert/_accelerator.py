@@ -14,6 +14,7 @@ the package works as it is through ctypes. It is looked for:
 from __future__ import annotations
 
 import ctypes
+import importlib
 import importlib.util
 import inspect
 import logging
@@ -23,11 +24,13 @@ from types import ModuleType
 from typing import Callable, Mapping, Optional, Tuple, TypeVar
 
 from . import _convert, _native
+from ._trace import log_own
 
 ENVIRONMENT_VARIABLE = "PRIDC_SPEEDUPS"
 
 _PACKAGE = __name__.rpartition(".")[0]
-_logger = logging.getLogger(_PACKAGE)
+_MODULE = f"{_PACKAGE}._speedups"
+_FALLBACK = "single conversions go through ctypes"
 
 # devid_to_fdn and devid_to_resdn, whose exported forms keep their types.
 F = TypeVar("F", bound=Callable[..., str])
@@ -40,20 +43,23 @@ def load(environ: Mapping[str, str] = os.environ) -> Optional[ModuleType]:
     path = environ.get(ENVIRONMENT_VARIABLE)
     if path == "":
         return None
+    # The package's own is optional: where none is installed, that is all
+    # there is to say.
+    if path is None and importlib.util.find_spec(_MODULE) is None:
+        log_own(logging.DEBUG, "no accelerator is installed beside the package: %s", _FALLBACK)
+        return None
     try:
         if path is None:
-            from . import _speedups
-
-            return _speedups
+            return importlib.import_module(_MODULE)
         # importlib's description of the module in that file, and its loader.
-        found = importlib.util.spec_from_file_location(f"{_PACKAGE}._speedups", path)
+        found = importlib.util.spec_from_file_location(_MODULE, path)
         if found is None or found.loader is None:
             raise ImportError(f"{path} is no extension module")
         module = importlib.util.module_from_spec(found)
         found.loader.exec_module(module)
         return module
     except (ImportError, OSError) as error:
-        _logger.debug("no accelerator, single conversions go through ctypes: %s", error)
+        log_own(logging.DEBUG, "the accelerator does not load (%s): %s", error, _FALLBACK)
         return None
 
 
@@ -89,7 +95,7 @@ def accelerated(devid_to_fdn: F, devid_to_resdn: F) -> Tuple[F, F]:
     except (AttributeError, RuntimeError, TypeError, ValueError) as error:
         # Not this package's module, or its functions belong to an earlier
         # import of the package in this process.
-        _logger.debug("the accelerator is not used: %s", error)
+        log_own(logging.DEBUG, "the accelerator is not used (%s): %s", error, _FALLBACK)
         return devid_to_fdn, devid_to_resdn
     speedups.watch(_convert.pending_exceptions())
     _convert.follow_gate(speedups.set_gate_open)

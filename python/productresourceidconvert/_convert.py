@@ -7,6 +7,7 @@ import ctypes
 import operator
 import sys
 import threading
+import types
 from typing import Any, Callable, Dict, Optional, TypeVar, Union
 
 from . import _library, _native
@@ -41,18 +42,41 @@ _string_at = ctypes.string_at
 # late) and refuses a call made by a logging handler while the sink runs it:
 # the sink holds the library's trace lock, which the call could need again.
 
-_state_lock = threading.Lock()
 _used = False
-_sink_set = False
-# The thread running the trace sink, if any. The library never runs the sink
-# on two threads at once, so one variable does.
-_sink_thread: Optional[int] = None
+_SHARED_NAME = "_productresourceidconvert_process"
+
+
+def _process_state() -> Any:
+    """What every import of the package in this process shares, since the
+    library it loads is one (a second import after the package's modules
+    left sys.modules, or a copy under another name): whether any of them
+    has used the converter, whether the trace goes to a logging sink of any
+    of them and the thread that runs it, the gate updates of each, the lock
+    of all that, and the exceptions the callbacks kept. Kept in sys.modules
+    under a name of its own, which outlives the package's modules there."""
+    holder = sys.modules.get(_SHARED_NAME)
+    if holder is None:
+        made = types.ModuleType(_SHARED_NAME, "What every import of the package shares.")
+        made.lock = threading.Lock()  # type: ignore[attr-defined]
+        made.used = False  # type: ignore[attr-defined]
+        made.sink_set = False  # type: ignore[attr-defined]
+        # The library never runs the sink on two threads at once.
+        made.sink_thread = None  # type: ignore[attr-defined]
+        made.gate_updates = []  # type: ignore[attr-defined]
+        made.pending = {}  # type: ignore[attr-defined]
+        holder = sys.modules.setdefault(_SHARED_NAME, made)
+    return holder
+
+
+_shared = _process_state()
+_state_lock: threading.Lock = _shared.lock
 
 
 def check_not_in_sink() -> None:
     """Raises RuntimeError when called from a logging handler that is handling
     one of the converter's trace records."""
-    if _sink_thread is not None and _sink_thread == threading.get_ident():
+    thread = _shared.sink_thread
+    if thread is not None and thread == threading.get_ident():
         raise RuntimeError(
             "productresourceidconvert was called by a logging handler of its own trace "
             "records; the library holds its trace lock until the handler returns"
@@ -65,12 +89,13 @@ def _enter() -> None:
     if not _used:
         with _state_lock:
             _used = True
+            _shared.used = True
             _update_gate()
 
 
 def _update_gate() -> None:
     global _gate
-    _gate = _enter if _sink_set or not _used else None
+    _gate = _enter if _shared.sink_set or not _used else None
     if _gate_listener is not None:
         _gate_listener(_gate is None)
 
@@ -79,6 +104,9 @@ _gate: Optional[Callable[[], None]] = _enter
 # Told whether the gate is None each time it changes: the accelerator, whose
 # calls pass the gate only while it is.
 _gate_listener: Optional[Callable[[bool], None]] = None
+
+
+_shared.gate_updates.append(_update_gate)
 
 
 def follow_gate(listener: Callable[[bool], None]) -> None:
@@ -90,22 +118,23 @@ def follow_gate(listener: Callable[[bool], None]) -> None:
 
 
 def converter_used() -> bool:
-    """True once this package has made a call that creates the converter."""
-    return _used
+    """True once this package, or another import of it, has made a call that
+    creates the converter."""
+    return bool(_shared.used)
 
 
 def set_sink(is_set: bool) -> None:
-    """Records whether the trace goes to the logging sink."""
-    global _sink_set
+    """Records whether the trace goes to the logging sink, for the gate of
+    every import of the package."""
     with _state_lock:
-        _sink_set = is_set
-        _update_gate()
+        _shared.sink_set = is_set
+        for update in _shared.gate_updates:
+            update()
 
 
 def sink_running(thread: Optional[int]) -> None:
     """Records the thread that the sink runs on, or None when it has returned."""
-    global _sink_thread
-    _sink_thread = thread
+    _shared.sink_thread = thread
 
 
 # --- Exceptions of callbacks ---------------------------------------------------
@@ -123,8 +152,13 @@ def sink_running(thread: Optional[int]) -> None:
 # library ran is raised as the callback is entered, before any of its code:
 # ctypes hands that one to sys.unraisablehook, where the package's hook
 # keeps it as well.
+#
+# The dict is the process's, as the library and its callbacks are: a second
+# import of the package (after its modules left sys.modules, or a copy under
+# another name) shares it (see _shared), so that a call raises what a
+# callback set by the other import kept, and leaves nothing for a later call.
 
-_pending: Dict[int, BaseException] = {}
+_pending: Dict[int, BaseException] = _shared.pending
 _CALLBACK_MARK = "_pridc_callback"
 F = TypeVar("F", bound=Callable[..., Any])
 

@@ -106,7 +106,10 @@ _dll_directories: List[Any] = []
 
 
 def _load_one(candidate: str) -> ctypes.CDLL:
+    # A path, as either system writes one; a bare name is the system's to find.
     if "/" in candidate or "\\" in candidate:
+        if os.path.isdir(candidate):
+            raise IsADirectoryError("a folder, not the library's file")
         if not os.path.isfile(candidate):
             raise FileNotFoundError("no such file")
         if sys.platform == "win32":
@@ -169,7 +172,7 @@ def load(
     for candidate in candidates(os.environ if environ is None else environ, package_dir, platform):
         try:
             library = _load_one(candidate)
-        except FileNotFoundError as error:
+        except (FileNotFoundError, IsADirectoryError) as error:
             tried.append((candidate, str(error)))
             continue
         except OSError as error:
@@ -181,10 +184,24 @@ def load(
         try:
             declare(library)
         except AttributeError as error:
-            tried.append((candidate, f"older than this package: {error}"))
+            tried.append((candidate, _why_not_taken(library, error)))
             continue
         return library, candidate
     raise LibraryNotFoundError(tried)
+
+
+def _why_not_taken(library: ctypes.CDLL, missing: AttributeError) -> str:
+    """Why a library that loaded lacks a function that `declare` wants: every
+    version of the C library has pridc_version, so one without it is another
+    library altogether, and one with it is an older version."""
+    try:
+        version = library.pridc_version
+    except AttributeError:
+        return "another library, not libProductResourceIDConvertC (it has no pridc_version)"
+    version.restype = ctypes.c_char_p
+    version.argtypes = []
+    number = (version() or b"").decode("ascii", "replace")
+    return f"version {number} of the library, older than this package: {missing}"
 
 
 # The status codes of the C surface.

@@ -15,9 +15,10 @@ from __future__ import annotations
 
 import atexit
 import ctypes
+import datetime
 import logging
 import threading
-from typing import Any, Optional, Union
+from typing import Any, Dict, Optional, Union
 
 from . import _convert, _library, _native
 from ._errors import raise_status
@@ -57,6 +58,29 @@ def _set_threshold(level: int) -> None:
         raise_status(status)
 
 
+def _own_header(level: int) -> Dict[str, object]:
+    """The trace attributes of a record that has no header from the library:
+    the time and thread of now, the library level of the logging level
+    `level`, and the module 0, which is none of the library's."""
+    now = datetime.datetime.now(datetime.timezone.utc)
+    return {
+        "trace_time": now.strftime("%Y-%m-%dT%H:%M:%S.%fZ"),
+        "trace_level": threshold(level) or max(LOGGING_LEVELS),
+        "trace_module": 0,
+        "trace_thread": threading.get_native_id(),
+    }
+
+
+def log_own(level: int, message: str, *args: object) -> None:
+    """Logs a record of the package's own on its logger, with the attributes
+    that the library's records carry there (``_own_header``), so that a
+    format written for those, ``%(trace_thread)s %(message)s``, formats this
+    one too."""
+    logger = logging.getLogger(LOGGER_NAME)
+    if logger.isEnabledFor(level):
+        logger.log(level, message, *args, extra=_own_header(level))
+
+
 def _log_record(logger: logging.Logger, record: str) -> None:
     # "2026-12-23T10:00:00.000000Z L5 M1 T4242 body"
     fields = record.split(" ", 4)
@@ -64,7 +88,7 @@ def _log_record(logger: logging.Logger, record: str) -> None:
         if len(fields) < 5 or fields[1][0] != "L" or fields[2][0] != "M" or fields[3][0] != "T":
             raise ValueError(record)
         library_level = int(fields[1][1:])
-        extra = {
+        extra: Dict[str, object] = {
             "trace_time": fields[0],
             "trace_level": library_level,
             "trace_module": int(fields[2][1:]),
@@ -74,8 +98,8 @@ def _log_record(logger: logging.Logger, record: str) -> None:
         message = fields[4]
     except (ValueError, IndexError):
         # A record of another layout: all of it, as a warning.
-        extra = {}
         level = logging.WARNING
+        extra = _own_header(level)
         message = record
     if logger.isEnabledFor(level):
         logger.log(level, "%s", message, extra=extra)

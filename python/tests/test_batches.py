@@ -148,6 +148,18 @@ def test_the_index_of_a_failure_counts_from_the_batch_start_after_the_one_call_a
     assert (caught.value.index, caught.value.value) == (4, every_byte)
 
 
+def test_the_chunks_after_one_converted_one_dn_a_call_count_on_from_it():
+    every_byte = b"NE=7," + bytes(range(256))  # converts: its first component is NE=7
+    dns = [every_byte, b"NE=2", b"NE=3", b"junk", b"NE=5"]
+    assert pridc.fdns_to_devids(dns, None) == [7, 2, 3, None, 5]
+    given = []
+    with pytest.raises(pridc.ConversionError) as caught:
+        for device_id in pridc.iter_fdns_to_devids(dns, chunk_size=2):
+            given.append(device_id)
+    assert given == [7, 2, 3]
+    assert (caught.value.index, caught.value.value) == (3, b"junk")
+
+
 def test_zero_and_one_are_device_ids_and_not_taken_for_bools():
     fdns = pridc.devids_to_fdns([0, 1, 256, 2**32 - 256])
     assert fdns == ["NE=0", "OS=1", "NE=256", "NE=-256"]

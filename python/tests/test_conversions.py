@@ -62,8 +62,22 @@ def test_a_value_that_is_no_device_id_raises_and_never_wraps(value, error):
             convert(value)
 
 
+class Index:
+    def __init__(self, number):
+        self.number = number
+
+    def __index__(self):
+        return self.number
+
+
 def test_an_int_like_value_is_a_device_id():
     assert pridc.devid_to_fdn(Port.SHELF) == "NE=42"
+    # The top of the range through __index__, which the fast path never sees.
+    for convert in (pridc.devid_to_fdn, pridc.devid_to_resdn):
+        assert convert(Index(2**32 - 1)) == "NE=-1"
+        with pytest.raises(OverflowError):
+            convert(Index(2**32))
+    assert pridc.devids_to_fdns([Index(2**32 - 1)]) == ["NE=-1"]
 
 
 @pytest.mark.parametrize(
@@ -78,6 +92,7 @@ def test_an_int_like_value_is_a_device_id():
         ("NE= +7x", 7),
         ("XYZ=7", 7),
         ("NE=-2147483648", 2**31),
+        ("NE=-0", 0),
         ("NE=4294967295", 2**32 - 1),
         (b"NE=42", 42),
         (bytearray(b"NE=42"), 42),
@@ -145,6 +160,15 @@ def test_the_package_and_the_library_it_loaded_are_one_version():
 
 def test_the_examples_of_the_package_docstring_hold():
     assert doctest.testmod(pridc).failed == 0
+
+
+def test_room_for_a_text_and_its_nul_ends_where_size_t_does():
+    from productresourceidconvert import _library
+
+    assert _library.room_for(0) == 1
+    assert _library.room_for(_library.SIZE_MAX - 1) == _library.SIZE_MAX
+    with pytest.raises(OverflowError):
+        _library.room_for(_library.SIZE_MAX)
 
 
 def test_the_library_knows_every_status_of_the_package_and_overflow_raises_overflow_error():

@@ -7,6 +7,8 @@ from __future__ import annotations
 
 import copy
 import errno
+import os
+import pathlib
 import pickle
 import traceback
 from concurrent.futures import ProcessPoolExecutor
@@ -102,3 +104,43 @@ def test_a_settings_error_is_the_oserror_of_its_cause(
     assert (is_builtin, int(number), filename) == ("True", code, str(path))
     assert kind.startswith("Settings") and kind.endswith("Error")
     assert str(path) in lines[1]
+
+
+@pytest.mark.parametrize(
+    "args, kind, number, text",
+    [
+        # As OSError(errno, strerror) is made: the subclass of its errno.
+        ((errno.ENOENT, "gone"), pridc.SettingsFileNotFoundError, errno.ENOENT, "gone"),
+        ((errno.EINVAL, "bad", "f.xml"), pridc.SettingsError, errno.EINVAL, "bad"),
+        (("a message alone",), pridc.SettingsError, None, "a message alone"),
+    ],
+)
+def test_a_settings_error_is_made_as_an_oserror_is(args, kind, number, text):
+    error = pridc.SettingsError(*args)
+    for made in (error, pickle.loads(pickle.dumps(error))):
+        assert type(made) is kind and made.errno == number and str(made) == text
+        python_own = OSError(*args)
+        assert (made.args, made.filename) == (python_own.args, python_own.filename)
+
+
+@pytest.mark.parametrize("as_given", [pathlib.Path, str, os.fsencode])
+def test_the_filename_of_a_settings_error_is_the_path_as_os_functions_give_it(tmp_path, as_given):
+    path = as_given(tmp_path / "no-such-folder" / "trace.log")
+    with pytest.raises(pridc.SettingsFileNotFoundError) as caught:
+        pridc.trace_to_file(path)
+    # os.fspath of it: a str for a PathLike, bytes for bytes, as os.stat's.
+    assert caught.value.filename == os.fspath(path)
+    assert type(caught.value.filename) is type(os.fspath(path))
+
+
+@pytest.mark.parametrize("length", [1023, 1024, 1025])
+def test_a_message_about_the_first_buffer_size_arrives_whole(tmp_path, length):
+    # The package's first buffer holds 1023 bytes and the NUL.
+    folder = f"{tmp_path}/no-such-folder/"
+    start, end = f"cannot open trace file '{folder}", "': No such file or directory"
+    fill = length - len(start) - len(end)
+    name = ("x" * 200 + "/") * (fill // 201) + "y" * (fill % 201)  # no name above 255 bytes
+    with pytest.raises(pridc.SettingsError) as caught:
+        pridc.trace_to_file(folder + name)
+    assert str(caught.value) == start + name + end
+    assert len(str(caught.value)) == length

@@ -76,8 +76,10 @@ def test_the_library_beside_the_package_comes_before_the_systems(tmp_path):
     "library, reason",
     [
         ("/nonexistent/libProductResourceIDConvertC.so.1", "no such file"),
-        (os.path.dirname(BUILT), "no such file"),  # a folder
+        (r"C:\nonexistent\libProductResourceIDConvertC.dll", "no such file"),  # a path still
+        (os.path.dirname(BUILT), "a folder, not the library's file"),
         (pridc.__file__, "invalid ELF header"),  # a file that is no library
+        ("libc.so.6", "another library, not libProductResourceIDConvertC"),
     ],
 )
 def test_a_library_that_does_not_load_is_reported_with_the_reason(library, reason):
@@ -89,10 +91,23 @@ def test_a_library_that_does_not_load_is_reported_with_the_reason(library, reaso
     assert library in str(caught.value)
 
 
-def test_a_library_without_the_functions_is_not_taken():
-    libc = "libc.so.6"
-    with pytest.raises(pridc.LibraryNotFoundError, match="older than this package"):
-        _library.load(environ={"PRIDC_LIBRARY": libc})
+def test_an_older_library_is_named_by_its_version(monkeypatch):
+    declare = _library.declare
+
+    def lacking_the_newest(library):
+        declare(library)
+        raise AttributeError("undefined symbol: pridc_newest")
+
+    monkeypatch.setattr(_library, "declare", lacking_the_newest)
+    with pytest.raises(pridc.LibraryNotFoundError) as caught:
+        _library.load(environ={"PRIDC_LIBRARY": BUILT})
+    assert caught.value.tried == [
+        (
+            BUILT,
+            f"version {pridc.library_version()} of the library, older than this package:"
+            " undefined symbol: pridc_newest",
+        )
+    ]
 
 
 def test_an_import_without_the_library_fails_naming_every_place(tmp_path):

@@ -18,9 +18,6 @@ SOURCE = pathlib.Path(__file__).resolve().parents[1]
 BUILT = os.environ["PRIDC_LIBRARY"]
 # The accelerator of the build, or nothing where it was not built.
 BUILT_SPEEDUPS = os.environ.get("PRIDC_SPEEDUPS")
-# Debian's wheels of pip, setuptools and wheel (python3-*-whl): what pip
-# builds the package with in a venv when there is no index.
-DEBIAN_WHEELS = "/usr/share/python-wheels"
 
 # What the venv's Python reports: where the library came from, every
 # library of the project and its dependencies mapped into the process, and
@@ -28,7 +25,7 @@ DEBIAN_WHEELS = "/usr/share/python-wheels"
 REPORT = textwrap.dedent(
     """
     import json, productresourceidconvert as pridc
-    names = ("ProductResourceIDConvert", "libACE", "libpugixml")
+    names = ("ProductResourceIDConvert", "libACE")
     mapped = sorted({line.split()[-1] for line in open("/proc/self/maps")
                      if any(name in line for name in names)})
     print(json.dumps({"library": pridc.library_path(), "mapped": mapped,
@@ -65,8 +62,6 @@ def run(*command, **extra: str) -> str:
 @pytest.fixture
 def venv(tmp_path):
     """A fresh venv, made by this Python; its interpreter."""
-    if not pathlib.Path(DEBIAN_WHEELS).is_dir():
-        pytest.fail(f"no {DEBIAN_WHEELS} (scripts/setup installs python3-wheel-whl)")
     run(sys.executable, "-m", "venv", tmp_path / "venv")
     return tmp_path / "venv" / "bin" / "python"
 
@@ -75,15 +70,22 @@ def report(python, **extra: str) -> dict:
     return json.loads(run(python, "-c", REPORT, **extra))
 
 
-def test_pip_installs_the_source_tree_into_a_venv_offline(venv, tmp_path):
+@pytest.mark.parametrize("editable", [False, True], ids=["install", "editable"])
+def test_pip_installs_the_source_tree_into_a_venv_offline(venv, tmp_path, editable):
     # A copy, so that the build leaves nothing in the source tree.
     tree = tmp_path / "python"
     skipped = shutil.ignore_patterns("tests", "build", "*.egg-info", "__pycache__")
     shutil.copytree(SOURCE, tree, ignore=skipped)
-    run(venv, "-m", "pip", "install", "--no-index", "--find-links", DEBIAN_WHEELS, tree)
-    # The package is the venv's; the library, the system's (here the build's).
+    # The plain command: the package's own build backend needs nothing that
+    # pip would have to download.
+    run(venv, "-m", "pip", "install", "--no-index", *(["-e"] if editable else []), tree)
+    # The package is the venv's, or the tree's own for an editable install;
+    # the library, the system's (here the build's).
     result = report(venv, PRIDC_LIBRARY=BUILT)
-    assert result["package"].startswith(str(venv.parent.parent)), result
+    if editable:
+        assert result["package"] == str(tree / "productresourceidconvert" / "__init__.py")
+    else:
+        assert result["package"].startswith(str(venv.parent.parent)), result
     assert (result["library"], result["fdn"]) == (BUILT, "NE=42")
 
 
@@ -96,12 +98,11 @@ def test_the_wheel_carries_the_library_and_what_it_needs(venv, tmp_path):
     site = pathlib.Path(result["package"]).parent
     assert pathlib.Path(result["library"]).parent == site, result
     assert result["fdn"] == "NE=42"
-    # Everything of the project, ACE and pugixml from the wheel, nothing
-    # from the system or the build.
+    # Everything of the project and ACE from the wheel, nothing from the
+    # system or the build.
     mapped = [pathlib.Path(path) for path in result["mapped"]]
     assert {path.parent for path in mapped} == {site}, result["mapped"]
     assert any(path.name.startswith("libACE") for path in mapped)
-    assert any(path.name.startswith("libpugixml") for path in mapped)
 
 
 @pytest.mark.skipif(not BUILT_SPEEDUPS, reason="the accelerator was not built")

@@ -201,6 +201,23 @@ def test_what_the_callable_raises_is_raised_by_the_first_use_and_the_next_asks_a
     )
 
 
+def test_a_function_that_uses_the_package_gets_runtime_error_rather_than_waiting(python):
+    output = python(
+        """
+        import productresourceidconvert as pridc
+        def settings(key):
+            return pridc.devid_to_fdn(0x3F8000) if key == "/vorn/eam/dn_localne" else None
+        pridc.use_settings(settings)
+        for attempt in range(2):
+            try:
+                pridc.local_nm()
+            except RuntimeError as error:
+                print(type(error).__name__, "(status -11)" in str(error))
+        """
+    )
+    assert output == "RuntimeError True\nRuntimeError True\n"
+
+
 def test_each_thread_gets_the_exception_of_its_own_attempt(python):
     output = python(
         """
@@ -243,3 +260,73 @@ def test_use_settings_too_late_twice_or_of_a_wrong_type_is_refused(before, setti
         """
     )
     assert error in result.stderr
+
+
+def test_values_of_every_bytes_like_form_come_through_whole_nul_and_all(python):
+    output = python(
+        """
+        import productresourceidconvert as pridc
+        pridc.use_settings({
+            "/vorn/eam/dn_separator": memoryview(b";x|")[::2],  # not contiguous
+            "/vorn/eam/dn_localne": "OS=1\\0x",
+        })
+        print(ascii(pridc.dn_separator()), ascii(pridc.local_nm()))
+        """
+    )
+    assert output == "';|' 'OS=1\\x00x'\n"
+
+
+def test_a_second_import_of_the_package_shares_the_process_s_converter(python, settings_file):
+    output = python(
+        f"""
+        import logging, sys
+        import productresourceidconvert as first
+        print(first.devid_to_fdn(42))
+        for name in [name for name in sys.modules if name.startswith(first.__name__)]:
+            del sys.modules[name]
+        import productresourceidconvert as second
+        print(second is not first, second.devid_to_fdn(7), second.fdn_to_devid("NE=7"))
+        # Too late for settings, whichever import asks.
+        try:
+            second.load_settings({str(settings_file)!r})
+        except RuntimeError as error:
+            print("too late")
+
+        class Raising(logging.Filter):
+            def filter(self, record):
+                raise LookupError("from the second import's handler")
+
+        logger = logging.getLogger("test")
+        logger.addFilter(Raising())
+        second.trace_to_logging(logger)
+        # Raised by the call that traced, whichever import made it, and once.
+        try:
+            first.fdn_to_devid("NE")
+        except LookupError as error:
+            print(error)
+        logger.removeFilter(logger.filters[0])
+
+        # A handler of one import's records that calls the other is refused,
+        # as one that calls its own, rather than wait for the trace lock.
+        class Calling(logging.Handler):
+            refused = 0
+
+            def emit(self, record):
+                try:
+                    first.fdn_to_devid("NE")
+                except RuntimeError:
+                    Calling.refused += 1
+
+        logger.addHandler(Calling())
+        try:
+            second.fdn_to_devid("NE")
+        except second.ConversionError:
+            print("refused", Calling.refused > 0)
+        second.trace_off()
+        print(second.devid_to_fdn(3), first.devid_to_fdn(3), second.dn_separator())
+        """
+    )
+    assert output == (
+        "NE=42\nTrue NE=7 7\ntoo late\nfrom the second import's handler\nrefused True\n"
+        "NE=3 NE=3 ,\n"
+    )

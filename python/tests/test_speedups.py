@@ -177,19 +177,33 @@ def test_the_c_path_opens_only_on_a_made_converter_and_gives_what_ctypes_gives(s
     assert set(fallback["open"]) == {"-"}
 
 
-@pytest.mark.parametrize("content", [b"not a shared object", None])
-def test_an_accelerator_that_does_not_load_leaves_the_ctypes_path(tmp_path, content):
+@pytest.mark.parametrize(
+    "content, said",
+    [
+        (b"not a shared object", "the accelerator does not load"),
+        (None, "the accelerator does not load"),  # the file named is missing
+        ("unset", "no accelerator is installed beside the package"),
+    ],
+)
+def test_an_accelerator_that_does_not_load_leaves_the_ctypes_path(tmp_path, content, said):
+    # PRIDC_SPEEDUPS unset: beside the modules of the source tree, where the
+    # build puts none.
     module = tmp_path / "_speedups.abi3.so"
-    if content is not None:
+    if isinstance(content, bytes):
         module.write_bytes(content)
+    # The package's own record on the trace logger carries the trace
+    # records' attributes, so that a format written for those formats it.
     result = run_python(
         """
         import inspect, logging
-        logging.basicConfig(level=logging.DEBUG, format="%(name)s %(levelname)s %(message)s")
+        logging.basicConfig(level=logging.DEBUG,
+                            format="%(trace_thread)s M%(trace_module)s %(name)s %(levelname)s %(message)s")
         import productresourceidconvert as pridc
         print(inspect.isbuiltin(pridc.devid_to_fdn), pridc.devid_to_fdn(42))
         """,
-        env={"PRIDC_SPEEDUPS": str(module)},
+        env={"PRIDC_SPEEDUPS": None if content == "unset" else str(module)},
     )
     assert (result.returncode, result.stdout) == (0, "False NE=42\n"), result.stderr
-    assert "productresourceidconvert DEBUG no accelerator" in result.stderr
+    assert "Logging error" not in result.stderr, result.stderr
+    assert f" M0 productresourceidconvert DEBUG {said}" in result.stderr, result.stderr
+    assert "single conversions go through ctypes" in result.stderr

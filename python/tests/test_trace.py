@@ -208,6 +208,64 @@ def test_an_exception_of_a_handler_is_raised_by_the_call_that_traced(call, error
         logger.removeFilter(raising)
 
 
+class Numbering(logging.Filter):
+    """Raises a new ValueError for each record, naming its number."""
+
+    def __init__(self):
+        super().__init__()
+        self.seen = 0
+
+    def filter(self, record):
+        self.seen += 1
+        raise ValueError(f"record {self.seen}")
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        # Calls that succeed and trace at DEBUG, four records each.
+        lambda: pridc.resdn_to_fdn("NE=1"),
+        lambda: pridc.fdn_to_resdn("NE=1"),
+        # A call that fails, with a record for each of two DNs.
+        lambda: pridc.fdns_to_devids(["NE", "x"], default=None),
+    ],
+)
+def test_the_first_exception_of_several_is_raised_by_the_call_that_traced(call):
+    logger = logging.getLogger("test.pridc.numbering")
+    logger.setLevel(logging.DEBUG)
+    numbering = Numbering()
+    logger.addFilter(numbering)
+    try:
+        pridc.trace_to_logging(logger, level=logging.DEBUG)
+        with pytest.raises(ValueError, match="^record 1$"):
+            call()
+        assert numbering.seen >= 2
+        pridc.trace_off()
+        call()  # nothing is left over for the next call
+    finally:
+        logger.removeFilter(numbering)
+
+
+def test_an_exception_of_an_unrelated_del_is_not_taken_for_a_callbacks(python):
+    output = python(
+        """
+        import logging, sys
+        import productresourceidconvert as pridc
+        seen = []
+        sys.unraisablehook = lambda unraisable: seen.append(repr(unraisable.exc_value))
+        pridc.trace_to_logging(logging.getLogger("test"))  # the package's hook goes first
+
+        class Leaky:
+            def __del__(self):
+                raise OSError("not the package's")
+
+        Leaky()
+        print(pridc.fdn_to_devid("NE=3"), seen)
+        """
+    )
+    assert output == '3 [\'OSError("not the package\\\'s")\']\n'
+
+
 @pytest.mark.parametrize(
     "handler_waits",
     [

@@ -23,11 +23,11 @@
 /* --- the library ------------------------------------------------------------- */
 
 static void library(void) {
-  static const int statuses[] = {
-      PRIDC_OK,         PRIDC_E_CONVERSION, PRIDC_E_BUFFER,    PRIDC_E_ARGUMENT, PRIDC_E_MEMORY,
-      PRIDC_E_SETTINGS, PRIDC_E_INTERNAL,   PRIDC_E_NOT_FOUND, PRIDC_E_STATE,    PRIDC_E_SERVICE,
-      PRIDC_E_OVERFLOW};
-  static const int unknown[] = {1, -11, INT_MIN, INT_MAX};
+  static const int statuses[] = {PRIDC_OK,         PRIDC_E_CONVERSION, PRIDC_E_BUFFER,
+                                 PRIDC_E_ARGUMENT, PRIDC_E_MEMORY,     PRIDC_E_SETTINGS,
+                                 PRIDC_E_INTERNAL, PRIDC_E_NOT_FOUND,  PRIDC_E_STATE,
+                                 PRIDC_E_SERVICE,  PRIDC_E_OVERFLOW,   PRIDC_E_REENTRY};
+  static const int unknown[] = {1, -12, INT_MIN, INT_MAX};
   const char* const unknown_text = pridc_strerror(unknown[0]);
   size_t i;
   size_t j;

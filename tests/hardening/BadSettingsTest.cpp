@@ -148,6 +148,28 @@ TEST_F(BadSettingsTest, DoctypeEntitiesAreRefusedUnexpanded) {
   EXPECT_EQ(lookUp("/vorn/eam/dn_separator"), std::make_pair(0, std::string(";")));
 }
 
+// Parameter entities are checked where they are used, as declarations: ten
+// levels of ten uses of the one below would be checked a billion times over
+// if each use were checked anew, and a chain of them deeper than the check
+// goes is refused rather than followed.
+TEST_F(BadSettingsTest, ParameterEntitiesAreCheckedOnceAndNotTooDeep) {
+  const auto chain = [](int levels, std::size_t usesPerLevel) {
+    std::string doctype = "<!DOCTYPE vorn [<!ENTITY % pe0 \"<!---->\">";
+    for (int level = 1; level < levels; ++level) {
+      doctype += "<!ENTITY % pe" + std::to_string(level) + " \"" +
+                 repeat("&#37;pe" + std::to_string(level - 1) + ";", usesPerLevel) + "\">";
+    }
+    return doctype + "%pe" + std::to_string(levels - 1) + ";]><vorn/>";
+  };
+  std::string error;
+  EXPECT_TRUE(watchdog::finishesInTime("checking fanned-out parameter entities", [&] {
+    return load(chain(10, 10), error);
+  })) << error;
+  EXPECT_TRUE(load(chain(40, 1), error)) << error;
+  EXPECT_FALSE(load(chain(41, 1), error));
+  EXPECT_NE(error.find("parameter entities nested more than 40 deep"), std::string::npos) << error;
+}
+
 // A document at the size cap loads; one byte more is refused, from a file or
 // from memory, before it is parsed.
 TEST_F(BadSettingsTest, DocumentsAboveTheSizeCapAreRefused) {

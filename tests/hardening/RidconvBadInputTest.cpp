@@ -108,6 +108,30 @@ class RidconvBadLines : public ::testing::TestWithParam<BatchRun> {
 
 TEST_P(RidconvBadLines, StayAlignedAndReported) { runBothWays(); }
 
+// The last line of an input that does not end with a newline has the cap of
+// every other line, on the worker threads and on one.
+TEST(RidconvLastLineWithoutNewline, HasTheCapOfEveryLine) {
+  TempDir dir;
+  const struct {
+    std::string input;
+    std::string out;
+    int status;
+  } cases[] = {
+      {std::string(kMaxLine - 1, '0') + "1", "OS=1\n", 0},
+      {"2\n" + std::string(kMaxLine - 1, '0') + "1", "NE=2\nOS=1\n", 0},
+      {std::string(kMaxLine, '0') + "1", "\n", 1},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"devid2fdn"},
+          std::vector<std::string>{"--trace", "5", "--trace-file", "@DIR@/t.log", "devid2fdn"}}) {
+      const Result result = runRidconv(dir, args, c.input);
+      EXPECT_EQ(result.status, c.status) << args.size() << " arguments, " << c.input.size();
+      EXPECT_EQ(result.out, c.out) << args.size() << " arguments, " << c.input.size();
+    }
+  }
+}
+
 // As long as a line may be.
 const std::string kLongDn = "NE=7,X=" + std::string(kMaxLine - 7, 'x');
 

@@ -22,6 +22,15 @@ namespace host_services {
 namespace {
 
 std::FILE* g_out = nullptr;
+bool g_failNextLookup = false;
+bool g_failNextTraceCheck = false;
+
+// Whether the service told to fail next is this one; it fails once.
+[[nodiscard]] bool failsNow(bool& failNext) {
+  const bool fails = failNext;
+  failNext = false;
+  return fails;
+}
 
 #if defined(PRIDC_CLASS_OVER_C)
 
@@ -78,6 +87,10 @@ std::string render(const wchar_t* format, va_list args) {
 
 void reportTo(std::FILE* out) { g_out = out; }
 
+void failNextLookup() { g_failNextLookup = true; }
+
+void failNextTraceCheck() { g_failNextTraceCheck = true; }
+
 }  // namespace host_services
 
 namespace vORNcommon {
@@ -88,6 +101,9 @@ TraceClient* TraceClient::Instance() {
 }
 
 bool TraceClient::checkValid(const _ETraceLevel& level, const int& /*module*/) {
+  if (host_services::failsNow(host_services::g_failNextTraceCheck)) {
+    throw host_services::Unavailable();
+  }
   return host_services::g_out != nullptr && level >= TRACE_DEBUG && level <= TRACE_ERROR;
 }
 
@@ -135,6 +151,7 @@ int Setting::getParamValue(const std::string& key, std::string& value) {
                                                               {"/vorn/eam/dn_localne", "OS=9"}};
   if (host_services::g_out != nullptr)
     std::fprintf(host_services::g_out, "lookup %s\n", key.c_str());
+  if (host_services::failsNow(host_services::g_failNextLookup)) throw host_services::Unavailable();
   const auto found = settings.find(key);
   if (found == settings.end()) return 1;
   value = found->second;

@@ -16,9 +16,12 @@
 #   check_install.sh other-runtimes <build dir> <config> <c++ compiler> <clang++>
 #       builds hosts of the class over the C surface that share no C++
 #       run-time with the libraries (libc++, and libstdc++'s old string),
-#       each with its own services and with the default ones, and checks
+#       each with its own services (in the program, and in a library of the
+#       host's own that exports them) and with the default ones, and checks
 #       that they convert exactly as the installed ridconv (the linked
-#       class) does, read their settings and write their trace records
+#       class) does, read their settings and write their trace records; and
+#       docs/library.md's host on the default services, built over C with
+#       each of these compilers and run-times and with the libraries' own
 # Nothing runs with LD_LIBRARY_PATH: the installed run paths find the
 # libraries (for the packages, see system_search below).
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
@@ -123,6 +126,16 @@ case $mode in
   pkg-config)
     cxx=$4
     export PKG_CONFIG_PATH=$libdir/pkgconfig
+    if [[ -n ${PRIDC_DEBS:-} ]]; then
+      # The packages' files name /usr as it is: no path through .., and no
+      # -L of the system's library directory, which would come before the
+      # host's own.
+      plain=$(pkg-config --cflags --libs ProductResourceIDConvert ProductResourceIDConvertC) ||
+        fail "pkg-config failed"
+      [[ $plain != *..* && " $plain " != *" -L"* ]] || fail "the packages' pkg-config gives '$plain'"
+      # The unpacked root stands for the system's /.
+      export PKG_CONFIG_SYSROOT_DIR=$scratch/root
+    fi
     flags=$(pkg-config --cflags --libs ProductResourceIDConvert) || fail "pkg-config failed"
     # The flags are lists of words: split them.
     # shellcheck disable=SC2086
@@ -211,31 +224,53 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
     expected=$(results "$prefix/bin/ridconv" --settings "$settings" 2>/dev/null)
     grep -qxF 'EMS=10485760' <<<"$expected" || fail "ridconv printed '$expected'"
     host=$here/runtimes/OtherRuntimeHost.cpp
-    # A compiler, its flags for the run-time, and the services.
+    # A compiler, its flags for the run-time, and the services: the
+    # library's default ones, the host's own in the program, or the host's
+    # own in a shared library of the host's that exports them (which the
+    # libraries, defining the same classes, must never bind to by name).
     hosts=("libc++ own $clangxx -stdlib=libc++" "libc++ default $clangxx -stdlib=libc++"
+      "libc++ library $clangxx -stdlib=libc++"
       "old-string own $cxx -D_GLIBCXX_USE_CXX11_ABI=0"
-      "old-string default $cxx -D_GLIBCXX_USE_CXX11_ABI=0")
+      "old-string default $cxx -D_GLIBCXX_USE_CXX11_ABI=0"
+      "old-string library $cxx -D_GLIBCXX_USE_CXX11_ABI=0")
     for entry in "${hosts[@]}"; do
       read -r runtime services compiler flags <<<"$entry"
       program=$scratch/host-$runtime-$services
       defines=(-DPRIDC_CLASS_OVER_C)
       sources=("$host")
+      libraries=()
       if [[ $services == own ]]; then
         defines+=(-DPRIDC_HOST_SERVICES)
         sources+=("$here/HostServices.cpp")
+      elif [[ $services == library ]]; then
+        defines+=(-DPRIDC_HOST_SERVICES '-DVORN_PLATFORM_API=__attribute__((visibility("default")))')
+        step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
+          -I"$prefix/include/ProductResourceIDConvert" -fPIC -shared "$here/HostServices.cpp" \
+          -o "$scratch/libhost_services-$runtime.so"
+        # Before the C library, so that the dynamic linker meets it first.
+        libraries=(-L"$scratch" "-Wl,-rpath,$scratch" -lhost_services-"$runtime")
       fi
       # The installed headers and the C library alone: no ACE, no class.
       step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
         -I"$prefix/include/ProductResourceIDConvert" -I"$here" "${sources[@]}" -o "$program" \
-        -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
+        "${libraries[@]}" -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
       if readelf -d "$program" | grep -F NEEDED | grep -v ProductResourceIDConvertC |
         grep -q ProductResourceIDConvert; then
         fail "the $runtime host with $services services links more than the C library"
       fi
-      if [[ $services == own ]]; then
-        run=("$program")
-      else
+      if [[ $services == default ]]; then
         run=("$program" --settings "$settings")
+      else
+        run=("$program")
+        # Each service throws in turn at the first instance(): the host's
+        # own exception comes back, and the next instance() makes one.
+        actual=$(run "${run[@]}" faults 2>/dev/null) ||
+          fail "the $runtime host with $services services failed its faults"
+        [[ $actual == "lookup: host services: unavailable
+lookup: then a converter
+trace: host services: unavailable
+trace: then a converter" ]] ||
+          fail "the $runtime host with $services services, when they throw: $actual"
       fi
       actual=$(results "${run[@]}" 2>"$scratch/trace") ||
         fail "the $runtime host with $services services failed"
@@ -246,13 +281,24 @@ $(diff <(echo "$expected") <(echo "$actual"))"
       grep -qE 'L5 M1 (T[0-9]+ )?AdpResDN2DevID: get DevID failed! strResDN\(NE;SH=1\)$' \
         "$scratch/trace" ||
         fail "the $runtime host with $services services wrote no record of the failed DN"
-      if [[ $services == own ]]; then
+      if [[ $services != default ]]; then
         for line in 'lookup /vorn/eam/dn_separator' 'enter M1 ProductResourceIDConvert, instance()' \
           'L3 M1 GetNEParameterFromXml :  m_strLocalNM = OS=9, iRet=0'; do
           grep -qxF "$line" "$scratch/trace" ||
             fail "the $runtime host's own services did not see '$line'"
         done
       fi
+    done
+    # docs/library.md's host on the default services, its source unchanged,
+    # built over C with each compiler and run-time the class over C is
+    # tested with, the libraries' own included.
+    mkdir -p "$scratch/library-host"
+    for entry in "$cxx" "$clangxx -stdlib=libc++" "$cxx -D_GLIBCXX_USE_CXX11_ABI=0"; do
+      read -r -a compiler <<<"$entry"
+      step "$here/runtimes/check_library_host.sh" "$source_root/docs/library.md" \
+        "$scratch/library-host" "" "${compiler[@]}" -std=c++17 -Wall -Wextra -Wpedantic -Werror \
+        -I"$prefix/include/ProductResourceIDConvert" -L"$libdir" -Wl,-rpath,"$libdir" \
+        -lProductResourceIDConvertC
     done
     ;;
   *)

@@ -93,8 +93,7 @@ for entry in \
   python/productresourceidconvert/py.typed \
   docs/c.md \
   docs/windows.md \
-  licences/ace.txt \
-  licences/pugixml.txt; do
+  licences/ace.txt; do
   grep -qxF "$entry" <<<"$contents" || fail "the archive has no $entry"
 done
 
@@ -114,7 +113,7 @@ done
 # The Debian packages' copyright file, as Windows shows text files.
 cmp -s "$unpacked/COPYRIGHT.txt" <(sed 's/$/\r/' "$source_root/cmake/debian/copyright") ||
   fail "COPYRIGHT.txt is not cmake/debian/copyright"
-# The terms of each DLL from elsewhere: ACE's and pugixml's, GCC's run-time
+# The terms of each DLL from elsewhere: ACE's, GCC's run-time
 # and mingw-w64's (winpthreads).
 for pattern in 'gcc-mingw-w64-*-runtime.txt' 'mingw-w64-*-dev.txt'; do
   compgen -G "$unpacked/licences/$pattern" >/dev/null || fail "licences/ has no $pattern"

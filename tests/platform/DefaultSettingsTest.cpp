@@ -122,7 +122,7 @@ TEST_F(SettingTest, WellFormedDocumentsLoad) {
       "  <!ATTLIST vorn x CDATA #IMPLIED y (one|two) 'one'\n"
       "                 z NOTATION (n) #REQUIRED w ID #FIXED \"w&amp;&#65;\">\n"
       "  <!ENTITY e \"text &lt; &later; &#65; <b/>\">\n"
-      "  <!ENTITY % p 'x'>\n"
+      "  <!ENTITY % p '<!ELEMENT b EMPTY>&#60;!-- &#37;q; -->'>\n"
       "  <!ENTITY u SYSTEM \"u.bin\" NDATA n>\n"
       "  <!ENTITY v PUBLIC \"-//v//EN\" \"v.xml\">\n"
       "  <!NOTATION n PUBLIC \"-//n//EN\">\n"
@@ -157,6 +157,15 @@ TEST_F(SettingTest, WellFormedDocumentsLoad) {
        "/vorn/a", "v"},
       {"DOCTYPE with every kind of declaration", richDoctype + "<vorn><a>v</a></vorn>", "/vorn/a",
        "v"},
+      // A parameter entity's text is markup declarations, which its
+      // character references may spell; the first declaration of a name
+      // binds it; and after an entity that is not read none binds, since it
+      // might have declared the name first.
+      {"parameter entities that stand for declarations",
+       "<!DOCTYPE vorn [<!ENTITY % d '&#60;!ENTITY &#37; e \"<!---->\">'> %d; %e; %e;"
+       " <!ENTITY % d 'junk'> %d; <!ENTITY % x SYSTEM 'x.dtd'> %x; %undeclared;"
+       " <!ENTITY % late 'junk'> %late;]><vorn><a>v</a></vorn>",
+       "/vorn/a", "v"},
       {"names of every kind",
        "<vorn><n:x.y-z_1\xC2\xB7><_\xC3\xA9\xE4\xB8\xAD>v</_\xC3\xA9\xE4\xB8\xAD></"
        "n:x.y-z_1\xC2\xB7>"
@@ -175,6 +184,10 @@ TEST_F(SettingTest, WellFormedDocumentsLoad) {
        "</a></vorn>",
        "/vorn/a", "~\xC2\xA0\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {"line ends", "<vorn><a>x\r\ny\rz</a></vorn>", "/vorn/a", "x\ny\nz"},
+      {"line ends in CDATA", "<vorn><a><![CDATA[x\r\ny\rz]]></a></vorn>", "/vorn/a", "x\ny\nz"},
+      // Comments and processing instructions are no part of a value.
+      {"a section's layout around comments and processing instructions",
+       "<vorn> <!-- c --> <a/>\n<?p x?>\t</vorn>", "/vorn", "  \n\t"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -344,6 +357,21 @@ TEST_F(SettingRefusalTest, DoctypesThatAreNotWellFormed) {
       {"parameter-entity reference inside a declaration",
        "<!DOCTYPE vorn [<!ENTITY s \"%p;\">]><vorn/>",
        "line 1, column 29: a parameter-entity reference inside a declaration"},
+      {"parameter entity that stands for no declaration",
+       "<!DOCTYPE vorn [<!ENTITY % p \"junk\"> %p;]><vorn/>",
+       "line 1, column 38: in the replacement text of '%p;': expected a markup declaration, a "
+       "comment or a processing instruction"},
+      {"parameter entity whose declaration is cut short",
+       "<!DOCTYPE vorn [<!ENTITY % p \"<!ELEMENT vorn ANY\">\n%p;]><vorn/>",
+       "line 2, column 1: in the replacement text of '%p;': expected '>' to end '<!ELEMENT'"},
+      {"parameter entity inside another one",
+       "<!DOCTYPE vorn [<!ENTITY % q '&#93;'><!ENTITY % p '&#37;q;'>%p;]><vorn/>",
+       "line 1, column 61: in the replacement text of '%p;': in the replacement text of '%q;': "
+       "expected a markup declaration"},
+      {"parameter entity that refers to itself",
+       "<!DOCTYPE vorn [<!ENTITY % p '<!----> &#37;p;'>%p;]><vorn/>",
+       "line 1, column 48: in the replacement text of '%p;': the parameter entity '%p;' refers to "
+       "itself"},
       {"',' and '|' in one group", "<!DOCTYPE vorn [<!ELEMENT vorn (a|b,c)>]><vorn/>",
        "line 1, column 36: ',' and '|' in one group"},
       {"mixed content naming elements without '*'",
@@ -375,6 +403,9 @@ TEST_F(SettingRefusalTest, CharactersAndReferencesThatMakeNoValue) {
       {"entity declared only as a parameter entity",
        "<!DOCTYPE vorn [<!ENTITY % s ';'>]><vorn>&s;</vorn>",
        "line 1, column 42: undefined entity '&s;'"},
+      {"entity declared by a parameter entity",
+       "<!DOCTYPE vorn [<!ENTITY % p '<!ENTITY s \";\">'>%p;]><vorn>&s;</vorn>",
+       "line 1, column 59: the entity '&s;' is declared in the DOCTYPE"},
       {"entity declared in the DOCTYPE", "<!DOCTYPE vorn [<!ENTITY s ';'>]><vorn>&s;</vorn>",
        "line 1, column 40: the entity '&s;' is declared in the DOCTYPE, and such entities are not "
        "expanded"},
@@ -572,6 +603,8 @@ TEST_F(SettingRefusalTest, ElementsInsideAValue) {
        "line 3, column 4: an element 'a' in the value of 'eam'"},
       {"CDATA beside an element", "<vorn><a><![CDATA[ ]]><b/></a></vorn>",
        "line 1, column 24: an element 'b' in the value of 'a'"},
+      {"empty CDATA beside an element", "<vorn><a><![CDATA[]]><b/></a></vorn>",
+       "line 1, column 23: an element 'b' in the value of 'a'"},
       {"a reference beside an element", "<vorn><a>&#32;<b/></a></vorn>",
        "line 1, column 16: an element 'b' in the value of 'a'"},
       {"the first in the text is named", "<vorn><a>x<b>y<c/></b><d/></a></vorn>",

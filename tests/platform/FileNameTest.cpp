@@ -43,6 +43,8 @@ TEST_F(ServiceFileNames, AreEscapedInEveryMessage) {
       {"controls, DEL, quote and backslash", dir_.file("no-such-dir/a\nb\x1b[31m\x7f'\\.x"),
        "/no-such-dir/a\\nb\\x1b[31m\\x7f\\'\\\\.x'", ""},
       {"NUL", std::string("a\0b\x1b", 4), "'a\\x00b\\x1b'", "the name contains a NUL byte"},
+      // Which Windows would call "access denied", as if it could be opened.
+      {"directory", dir_.path(), "'", "Is a directory"},
       // In a folder that is not there, so that no system creates them.
       {"stray byte", dir_.file("no-such-dir/\xff.x"), "/no-such-dir/\\xff.x'", notUtf8},
       {"overlong slash", dir_.file("no-such-dir/..\xc0\xafx"), "/no-such-dir/..\\xc0\\xafx'",

@@ -83,6 +83,26 @@ TEST(TraceRenderTest, WideStringPrecisionCountsCharacters) {
   for (const auto& c : cases) EXPECT_EQ(c.rendered, c.expected);
 }
 
+// A precision of 0 is one, not its absence, and a narrow string with a
+// precision is read no further than it; "%%" takes nothing between its two
+// signs, and the rest of a format that is not supported is written as it is.
+TEST(TraceRenderTest, PrecisionZeroAndPercentSigns) {
+  const char unterminated[3] = {'a', 'b', 'c'};
+  const struct {
+    std::string rendered;
+    std::string expected;
+  } cases[] = {
+      {render(L"[%.0s|%d]", "abc", 7), "[|7]"},
+      {render(L"[%.0s]", static_cast<const char*>(nullptr)), "[]"},
+      {render(L"[%3.0s]", "abc"), "[   ]"},
+      {render(L"[%.2s]", unterminated), "[ab]"},
+      {render(L"[%%|%d]", 7), "[%|7]"},
+      {render(L"[%5%|%d]", 7), "[%5%|%d]"},
+      {render(L"[%-%]"), "[%-%]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.rendered, c.expected);
+}
+
 // A surrogate outside a pair in %ls has no UTF-8 and becomes U+FFFD, both
 // halves and at either end; where wide text is UTF-16, a pair is the one
 // character it encodes, the last pair (DBFF DFFF) too.

@@ -32,4 +32,27 @@ TEST(TraceUnloadTest, UnloadingClosesTheTraceFile) {
   }
 }
 
+#ifdef PRIDC_LATE_TRACE_HOST
+// A record traced after the services' static destructors closed the trace
+// file goes to stderr, never to the file that took the closed descriptor's
+// number since.
+TEST(TraceUnloadTest, ARecordAfterTheStaticDestructorsGoesToStderr) {
+  pridc_test::TempDir dir;
+  const std::string later = dir.file("opened-at-exit");
+  // Every standard stream open, so that the lowest free descriptor at exit
+  // is the one the trace file had.
+  ASSERT_EQ(
+      test_port::runProgram(PRIDC_LATE_TRACE_HOST,
+                            {"late_trace_host", PRIDC_C_LIBRARY_PATH, PRIDC_LATE_TRACE_MODULE,
+                             dir.file("trace.log"), later},
+                            dir.path(), dir.write("in", ""), dir.file("out"), dir.file("err")),
+      0)
+      << pridc_test::readFile(dir.file("err"));
+  EXPECT_EQ(pridc_test::readFile(later), "");
+  EXPECT_NE(pridc_test::readFile(dir.file("err")).find("Enter after the services' destructors"),
+            std::string::npos)
+      << pridc_test::readFile(dir.file("err"));
+}
+#endif
+
 }  // namespace

@@ -119,6 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              "\n",
              "ridconv: not a device ID: '-5'\n"},
+        // A device ID takes no sign, not even on 0; a DN's number is read as
+        // the converter reads it.
+        Case{"MinusZero",
+             {"devid2fdn", "--", "-0"},
+             "",
+             1,
+             "\n",
+             "ridconv: not a device ID: '-0'\n"},
+        Case{"MinusZeroInADn", {"fdn2devid", "NE=-0"}, "", 0, "0\n", ""},
         Case{"SecondDoubleDashIsAValue",
              {"resdn2fdn", "--", "a", "--", "b"},
              "",
@@ -359,7 +368,13 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              2,
              "",
-             "ridconv: cannot open trace file '.*/no-such-dir/t\\.log': .+\n"}),
+             "ridconv: cannot open trace file '.*/no-such-dir/t\\.log': .+\n"},
+        Case{"TraceFileIsADirectory",
+             {"--trace", "1", "--trace-file", "@DIR@", "devid2fdn", "1"},
+             "",
+             2,
+             "",
+             "ridconv: cannot open trace file '.*': Is a directory\n"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(Settings, RidconvRun,

@@ -622,6 +622,58 @@ INSTANTIATE_TEST_SUITE_P(Batch, RidconvPipes, ::testing::Values(kParallel, kSeri
                            return instance.index == 0 ? "Parallel" : "Serial";
                          });
 
+// --- Failures of the process ------------------------------------------------
+
+// A parallel batch of `batch` from a file into files, with `faults` preloaded
+// (SystemCallFaults.cpp): how it ended, or nothing when it hangs, and what it
+// wrote.
+struct FaultedRun {
+  std::optional<Ending> ending;
+  std::string out;
+  std::string err;
+};
+FaultedRun runBatchWithFaults(const Numbers& batch, const std::string& faults) {
+  TempDir dir;
+  const int in = openFile(dir.write("in", batch.input), O_RDONLY);
+  const int out = openFile(dir.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = openFile(dir.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  Child child(dir, kParallel, {in, out, err}, Start{{}, std::nullopt, faults});
+  for (const int fd : {in, out, err}) ::close(fd);
+  FaultedRun run;
+  run.ending = child.waitWithin(kPatienceMs);
+  run.out = readFile(dir.file("out"));
+  run.err = readFile(dir.file("err"));
+  return run;
+}
+
+// No worker thread can start: the lines are converted all the same, on the
+// thread that reads them.
+TEST(RidconvBatchWithoutThreads, ConvertsOnTheReadingThread) {
+  const Numbers batch = numbers(100000);
+  const FaultedRun run = runBatchWithFaults(batch, "no-threads");
+  ASSERT_TRUE(run.ending) << "the batch hangs";
+  EXPECT_EQ(*run.ending, exited(0));
+  EXPECT_TRUE(run.out == batch.output);
+  EXPECT_EQ(run.err, "");
+}
+
+// Memory runs out on the worker threads: the run says so and fails, and what
+// it wrote is whole lines of the results in order.
+TEST(RidconvBatchWorkerOutOfMemory, IsAFailureThatSaysSo) {
+  const Numbers batch = numbers(100000);
+  const FaultedRun run = runBatchWithFaults(batch, "worker-memory");
+  ASSERT_TRUE(run.ending) << "the batch hangs";
+  if (run.out == batch.output && run.err.empty()) {
+    // On one processor no worker starts; under a sanitizer the program's
+    // own allocator comes before the one preloaded.
+    GTEST_SKIP() << "no worker thread ran out of memory";
+  }
+  EXPECT_EQ(*run.ending, exited(1));
+  EXPECT_EQ(run.err, "ridconv: out of memory\n");
+  EXPECT_TRUE(run.out.empty() || run.out.back() == '\n');
+  EXPECT_TRUE(batch.output.compare(0, run.out.size(), run.out) == 0) << "not the results in order";
+}
+
 // --- Interruption ---------------------------------------------------------
 
 struct InterruptCase {

@@ -35,6 +35,7 @@ struct State {
   std::map<std::string, Lookup> settings;
   std::vector<std::string> lookups;
   int lookupsUntilThrow = 0;
+  void (*callDuringLookup)() = nullptr;
 };
 
 [[nodiscard]] State& state() {
@@ -95,6 +96,7 @@ void reset() {
   s.settings.clear();
   s.lookups.clear();
   s.lookupsUntilThrow = 0;
+  s.callDuringLookup = nullptr;
 }
 
 void enableLevels(std::vector<int> levels) {
@@ -169,6 +171,11 @@ void throwOnLookup(int n) {
   state().lookupsUntilThrow = n;
 }
 
+void callDuringLookup(void (*call)()) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().callDuringLookup = call;
+}
+
 void PrintTo(const Record& r, std::ostream* out) {
   switch (r.kind) {
     case Record::kMessage:
@@ -220,7 +227,7 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
     recording::State& s = recording::state();
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.setBodyCalls;
-    if (s.throwFromSetBody) throw std::runtime_error("recording double: setBody fails");
+    if (s.throwFromSetBody) throw recording::TraceFailure("recording double: setBody fails");
   }
   va_list args;
   va_start(args, format);
@@ -249,7 +256,7 @@ void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body)
   const std::string text = body != nullptr ? std::string(body->rd_ptr()) : std::string();
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.throwFromTrace) throw std::runtime_error("recording double: trace fails");
+  if (s.throwFromTrace) throw recording::TraceFailure("recording double: trace fails");
   s.records.push_back(recording::message(level, text, module));
 }
 
@@ -258,7 +265,7 @@ FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.throwingFunctionTrace.empty() && s.throwingFunctionTrace == m_label) {
-    throw std::runtime_error("recording double: function trace fails");
+    throw recording::FunctionTraceFailure();
   }
   s.records.push_back(recording::enter(m_label, m_module));
 }
@@ -285,13 +292,20 @@ Setting* Setting::instance() {
 
 int Setting::getParamValue(const std::string& key, std::string& value) {
   recording::State& s = recording::state();
+  void (*call)() = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    call = s.callDuringLookup;
+  }
+  // Outside the double's lock, which the call may need.
+  if (call != nullptr) call();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lookups.push_back(key);
   const auto found = s.settings.find(key);
   if (found != s.settings.end() && found->second.written) value = *found->second.written;
   // A lookup that throws does so after writing, which leaves what it wrote.
   if (s.lookupsUntilThrow > 0 && --s.lookupsUntilThrow == 0) {
-    throw std::runtime_error("recording double: lookup fails");
+    throw recording::LookupFailure();
   }
   return found == s.settings.end() ? recording::kAbsentCode : found->second.code;
 }

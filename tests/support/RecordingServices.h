@@ -5,6 +5,7 @@
 // executable in place of the default services, the way a host links its
 // own. Every test starts from reset().
 
+#include <exception>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -23,6 +24,31 @@
 #endif
 
 namespace recording {
+
+// What the double's services throw: types of the double's own, as a host's
+// services throw theirs, so that a test sees the service's very exception
+// reach the caller, and not a std::runtime_error or std::bad_alloc that a
+// library made of it (none of them derives from either).
+class Failure : public std::exception {
+ public:
+  explicit Failure(const char* what) noexcept : m_what(what) {}
+  [[nodiscard]] const char* what() const noexcept override { return m_what; }
+
+ private:
+  const char* m_what;
+};
+// From a settings lookup.
+struct LookupFailure : Failure {
+  LookupFailure() noexcept : Failure("recording double: lookup fails") {}
+};
+// From setBody or trace.
+struct TraceFailure : Failure {
+  using Failure::Failure;
+};
+// From a function trace's constructor.
+struct FunctionTraceFailure : Failure {
+  FunctionTraceFailure() noexcept : Failure("recording double: function trace fails") {}
+};
 
 struct Record {
   enum Kind { kMessage, kEnter, kExit };
@@ -70,6 +96,9 @@ RECORDING_API void setLookup(const std::string& key, int code, const char* writt
 // The n-th lookup from now throws, after writing what its key writes; 0
 // disables.
 RECORDING_API void throwOnLookup(int n);
+// Every lookup from now calls `call` first, as a careless host's service
+// calls the converter from inside; null disables.
+RECORDING_API void callDuringLookup(void (*call)());
 
 [[nodiscard]] RECORDING_API std::string describe(const std::vector<Record>& records);
 RECORDING_API void PrintTo(const Record& record, std::ostream* out);  // for GoogleTest

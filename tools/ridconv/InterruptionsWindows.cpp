@@ -18,16 +18,28 @@ std::atomic<bool> g_interrupted{false};
 HANDLE g_interruptedEvent = nullptr;
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (g_interrupted.exchange(true)) return FALSE;  // the second one: the default ends the process
-  if (g_interruptedEvent != nullptr) ::SetEvent(g_interruptedEvent);
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  // The console is going away and ends the process when this returns:
-  // meanwhile the main thread finishes its line and exits.
-  ::Sleep(INFINITE);
-  return TRUE;
+  switch (takeConsoleEvent(event)) {
+    case ConsoleEventAnswer::kInterrupted:
+      return TRUE;
+    case ConsoleEventAnswer::kLeftToTheSystem:
+      return FALSE;
+    case ConsoleEventAnswer::kWaitForTheEnd:
+      // The console is going away and ends the process when this returns:
+      // meanwhile the main thread finishes its line and exits.
+      ::Sleep(INFINITE);
+      return TRUE;
+  }
+  return FALSE;
 }
 
 }  // namespace
+
+ConsoleEventAnswer takeConsoleEvent(unsigned long event) {
+  if (g_interrupted.exchange(true)) return ConsoleEventAnswer::kLeftToTheSystem;
+  if (g_interruptedEvent != nullptr) ::SetEvent(g_interruptedEvent);
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? ConsoleEventAnswer::kInterrupted
+                                                            : ConsoleEventAnswer::kWaitForTheEnd;
+}
 
 void catchInterruptions() {
   g_interruptedEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);

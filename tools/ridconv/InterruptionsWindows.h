@@ -12,6 +12,19 @@ namespace ridconv {
 // gives the handler a moment to say so.
 void awaitInterruption(unsigned long milliseconds);
 
+// How the console handler answers a console event.
+enum class ConsoleEventAnswer {
+  kInterrupted,     // Ctrl-C or Ctrl-Break, the first event: the run goes on to its end
+  kWaitForTheEnd,   // the console goes away: the handler holds the process meanwhile
+  kLeftToTheSystem  // a second event: the system's default ends the process
+};
+
+// Takes a console event (CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT,
+// ...) as the console handler does, less the handler's own waiting: the
+// first one interrupts the run. Apart from the handler so that tests can
+// drive it: where no console is, as under wine, no event can be sent.
+[[nodiscard]] ConsoleEventAnswer takeConsoleEvent(unsigned long event);
+
 }  // namespace ridconv
 
 #endif  // RIDCONV_INTERRUPTIONS_WINDOWS_H_

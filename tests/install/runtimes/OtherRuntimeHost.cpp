@@ -10,7 +10,9 @@
 //
 // COMMAND is one of devid2fdn, devid2resdn, fdn2devid, resdn2devid,
 // resdn2fdn, fdn2resdn and params. Exit status 0 when every value converted,
-// 1 when any failed, 2 on a usage error.
+// 1 when any failed, 2 on a usage error. With services of its own, the
+// command faults makes each service throw at the first instance() in turn
+// and says what instance() threw and whether the next one made a converter.
 //
 // Built with PRIDC_HOST_SERVICES it brings services of its own
 // (../HostServices.cpp, built with it): its settings know the separator ";"
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #if defined(PRIDC_HOST_SERVICES)
@@ -72,6 +75,36 @@ bool convert(ProductResourceIDConvert& converter, const std::string& command,
 
 }  // namespace
 
+#if defined(PRIDC_HOST_SERVICES)
+
+// The host's own exception comes back from instance(), and instance() gives
+// a converter after it (it gives null only when the lock cannot be taken).
+int faults() {
+  const struct {
+    const char* service;
+    void (*fail)();
+  } cases[] = {{"lookup", host_services::failNextLookup},
+               {"trace", host_services::failNextTraceCheck}};
+  for (const auto& fault : cases) {
+    ProductResourceIDConvert::destroy();
+    fault.fail();
+    try {
+      static_cast<void>(ProductResourceIDConvert::instance());
+      std::printf("%s: nothing thrown\n", fault.service);
+    } catch (const host_services::Unavailable& error) {
+      std::printf("%s: %s\n", fault.service, error.what());
+    } catch (const std::exception& error) {
+      std::printf("%s: another exception: %s\n", fault.service, error.what());
+    }
+    std::printf("%s: then %s\n", fault.service,
+                ProductResourceIDConvert::instance() != nullptr ? "a converter" : "null");
+  }
+  ProductResourceIDConvert::destroy();
+  return 0;
+}
+
+#endif
+
 int main(int argc, char* argv[]) {
   int first = 1;
 #if defined(PRIDC_HOST_SERVICES)
@@ -93,6 +126,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const std::string command = argv[first];
+#if defined(PRIDC_HOST_SERVICES)
+  if (command == "faults") return faults();
+#endif
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
   if (converter == nullptr) return 2;
   if (command == "params") {
