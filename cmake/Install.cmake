@@ -58,12 +58,24 @@ if(PRIDC_ELF AND TARGET ridconv)
 endif()
 
 # The versioned library goes with the run time; the unversioned link, which
-# only the linker reads, goes with the headers.
-install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform ProductResourceIDConvertC
-  EXPORT ProductResourceIDConvertTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# only the linker reads, goes with the headers. Two export sets: the linked
+# class, which needs ACE, and the C library with the class over it, which
+# need nothing else (ProductResourceIDConvertConfig.cmake.in).
+function(pridc_install_libraries export_set)
+  install(TARGETS ${ARGN}
+    EXPORT ${export_set}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(EXPORT ${export_set}
+    NAMESPACE ProductResourceIDConvert::
+    DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
+    COMPONENT development)
+endfunction()
+pridc_install_libraries(ProductResourceIDConvertTargets
+  ProductResourceIDConvert ProductResourceIDConvertPlatform)
+pridc_install_libraries(ProductResourceIDConvertCTargets
+  ProductResourceIDConvertC ProductResourceIDConvertClassOverC)
 
 # Windows: beside MinGW's import library of the C library, the one for MSVC
 # hosts and the .def both were made from.
@@ -151,11 +163,6 @@ if(TARGET pridc_java)
 endif()
 
 # --- CMake package -----------------------------------------------------------
-
-install(EXPORT ProductResourceIDConvertTargets
-  NAMESPACE ProductResourceIDConvert::
-  DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
-  COMPONENT development)
 
 configure_package_config_file(
   cmake/ProductResourceIDConvertConfig.cmake.in

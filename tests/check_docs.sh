@@ -104,7 +104,7 @@ done
 # The build's options and cache variables, the macros of the C header, the
 # macros a host defines for the public headers, and the environment variables
 # that the Python package reads.
-declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
+declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt tests/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
   sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvert/ProductResourceIDConvertC.h
   grep -ohE 'defined\(PRIDC_[A-Z_]+\)' include/ProductResourceIDConvert/*.h | sed -E 's/defined\((.*)\)/\1/'

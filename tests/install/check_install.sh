@@ -115,6 +115,17 @@ case $mode in
     expect_host_output "$scratch/build/default_services_host"
     expect_host_output "$scratch/build/own_services_host"
     expect_host_output "$scratch/build/c_host" "$settings"
+    # A project of the C library and the class over it alone, the components
+    # that need no ACE.
+    step cmake -S "$here/c_consumer" -B "$scratch/c-build" -G "$generator" \
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_C_FLAGS="${HOST_CFLAGS:-}" \
+      -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
+    step cmake --build "$scratch/c-build"
+    expect_host_output "$scratch/c-build/c_host" "$settings"
+    output=$("$scratch/c-build/class_over_c_host" devid2fdn 42 2>/dev/null) ||
+      fail "class_over_c_host exited with $?"
+    [[ $output == "NE=42" ]] || fail "class_over_c_host printed '$output'"
     ;;
   pkg-config)
     cxx=$4
