@@ -333,15 +333,16 @@ TEST_F(LifecycleTest, DestroyRacingFirstInstanceNeverSkipsTheRead) {
   recording::setSetting(kSeparatorKey, ";");
   recording::enableLevels({});
   for (int round = 0; round < 200; ++round) {
+    // Both wait for the start together; yielding, so that on a machine with
+    // fewer free cores than threads the waiting does not hold off the thread
+    // that gives the start.
     std::atomic<bool> go{false};
     std::thread creator([&] {
-      while (!go.load()) {
-      }
+      while (!go.load()) std::this_thread::yield();
       ProductResourceIDConvert::instance();
     });
     std::thread destroyer([&] {
-      while (!go.load()) {
-      }
+      while (!go.load()) std::this_thread::yield();
       ProductResourceIDConvert::destroy();
     });
     go.store(true);

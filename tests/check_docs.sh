@@ -76,7 +76,7 @@ done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@
 # `platform/port/Port.h`, ...: a placeholder (<name>) or a pattern is no path.
 while read -r path; do
   [[ -e $path ]] || fail "names $path, which the source tree does not have"
-done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|docs)/[^` ]*`' \
+done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|java|docs)/[^` ]*`' \
   "${docs[@]}" | tr -d '`' | grep -v '[<*]' | sort -u)
 
 # The tree under "## Layout": a line that starts at the margin names folders
@@ -106,7 +106,7 @@ done
 # The build's options and cache variables, the macros of the C header, the
 # macros a host defines for the public headers, and the environment variables
 # that the Python package reads.
-declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
+declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt tests/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
   sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvert/ProductResourceIDConvertC.h
   grep -ohE 'defined\(PRIDC_[A-Z_]+\)' include/ProductResourceIDConvert/*.h | sed -E 's/defined\((.*)\)/\1/'
@@ -177,7 +177,7 @@ while IFS=: read -r doc shown; do
   reported=$(grep -oE '`[0-9]+`' <<<"$shown" | tr -d '`' || true)
   [[ -z $reported || $reported == "$number" ]] ||
     fail "$doc: '$shown' gives $reported for $version, which is $number"
-done < <(grep -oHE "_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb|ProductResourceIDConvert-[0-9]+\.[0-9]+\.[0-9]+-win32|\\(\`'[0-9]+\.[0-9]+\.[0-9]+'\`(, \`[0-9]+\`)?" \
+done < <(grep -oHE "_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb|ProductResourceIDConvert-[0-9]+\.[0-9]+\.[0-9]+-win(32|64)|productresourceidconvert-[0-9]+\.[0-9]+\.[0-9]+-py3|version: [0-9]+\.[0-9]+\.[0-9]+ \(|\\(\`'[0-9]+\.[0-9]+\.[0-9]+'\`(, \`[0-9]+\`)?" \
   "${docs[@]}")
 
 ((failures == 0))

@@ -82,12 +82,38 @@ static_assert(sizeof(shared::DeviceIdDn) <= PRIDC_DEVID_DN_MAX + 1,
   return status;
 }
 
+// Reads the device ID of `dn` in place with the converter's DN separator,
+// as the class reads it: PRIDC_OK with the ID in `deviceId`, or
+// PRIDC_E_CONVERSION where the class would refuse the DN. A separator too
+// long for a short string is copied on the heap, so memory can run out.
+[[nodiscard]] int readInPlace(const ProductResourceIDConvert& instance, std::string_view dn,
+                              std::uint32_t& deviceId) noexcept {
+  try {
+    const std::int64_t read = shared::dn::deviceIdOfDn(dn, instance.GetNEDNSeparator());
+    if (read == shared::dn::kNoDeviceIdNumber) return PRIDC_E_CONVERSION;
+    deviceId = static_cast<std::uint32_t>(read);
+    return PRIDC_OK;
+  } catch (const std::bad_alloc&) {
+    return PRIDC_E_MEMORY;
+  } catch (...) {
+    return PRIDC_E_INTERNAL;
+  }
+}
+
 [[nodiscard]] int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength,
                             std::uint32_t* deviceId) {
   if (deviceId == nullptr) return PRIDC_E_ARGUMENT;
   *deviceId = 0;
   std::string_view given;
   if (!textIn(dn, dnLength, given)) return PRIDC_E_ARGUMENT;
+  // Once the converter exists, a DN that reads costs neither a copy into the
+  // std::string the class takes nor the guard of a call into the class: the
+  // class would read it the same way and trace nothing. Only a DN that it
+  // refuses goes to the class, for the class's refusal and trace records.
+  if (const ProductResourceIDConvert* const held = pridc_c::heldConverter()) {
+    const int status = readInPlace(*held, given, *deviceId);
+    if (status != PRIDC_E_CONVERSION) return status;
+  }
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
     const std::string text(given);
     unsigned int id = 0;

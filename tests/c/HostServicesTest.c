@@ -197,6 +197,14 @@ static void host_settings(void) {
   check_case("value_set's arguments");
   CHECK_STATUS(pridc_value_set(NULL, TEXT("x")), PRIDC_E_ARGUMENT);
 
+  /* The context comes back to the lookup as it was handed over (look_up
+     compares it). On 64-bit Windows a program's statics lie above 4 GiB
+     (MinGW's default image base is 0x140000000), so it carries the bits that
+     a pointer kept in a long, of 32 bits there, would lose. */
+#if defined(_WIN64)
+  check_case("the context lies above 4 GiB");
+  CHECK_EQ((uintptr_t)(void*)&lookups > 0xFFFFFFFFu, 1);
+#endif
   check_case("handed over once");
   CHECK_STATUS(pridc_use_settings(look_up, &lookups), PRIDC_OK);
   CHECK_STATUS(pridc_use_settings(look_up, &lookups), PRIDC_E_STATE);

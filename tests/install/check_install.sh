@@ -13,6 +13,10 @@
 #   check_install.sh python <build dir> <config>
 #       imports the installed Python package with python3, with PYTHONPATH
 #       alone, and converts, with the C library of the prefix
+#   check_install.sh java <build dir> <config> <javac> <java>
+#       builds a Java host against the installed jar and runs it with
+#       `java -cp <the jar>:. MyHost`, nothing more: the jar finds its glue,
+#       and the glue its C library, by themselves
 #   check_install.sh other-runtimes <build dir> <config> <c++ compiler> <clang++>
 #       builds hosts of the class over the C surface that share no C++
 #       run-time with the libraries (libc++, and libstdc++'s old string),
@@ -114,6 +118,17 @@ case $mode in
     expect_host_output "$scratch/build/default_services_host"
     expect_host_output "$scratch/build/own_services_host"
     expect_host_output "$scratch/build/c_host" "$settings"
+    # A project of the C library and the class over it alone, the components
+    # that need no ACE.
+    step cmake -S "$here/c_consumer" -B "$scratch/c-build" -G "$generator" \
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_C_FLAGS="${HOST_CFLAGS:-}" \
+      -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
+    step cmake --build "$scratch/c-build"
+    expect_host_output "$scratch/c-build/c_host" "$settings"
+    output=$("$scratch/c-build/class_over_c_host" devid2fdn 42 2>/dev/null) ||
+      fail "class_over_c_host exited with $?"
+    [[ $output == "NE=42" ]] || fail "class_over_c_host printed '$output'"
     ;;
   pkg-config)
     cxx=$4
@@ -190,6 +205,55 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
       fail "python3 could not use the installed package"
     [[ $output == "NE=42 42 $libdir/libProductResourceIDConvertC.so.1"* ]] ||
       fail "the installed package printed '$output'"
+    ;;
+  java)
+    javac=$4
+    java=$5
+    jar=$prefix/share/java/productresourceidconvert.jar
+    [[ -f $jar ]] || fail "no share/java/productresourceidconvert.jar under the prefix"
+    [[ -L $jar && -f $(dirname "$jar")/$(readlink "$jar") ]] ||
+      fail "share/java/productresourceidconvert.jar is not a link to the jar of its version"
+    glue=$(find "$prefix" -path '*/jni/libproductresourceidconvert_jni.so')
+    [[ -n $glue ]] || fail "no <libdir>/jni/libproductresourceidconvert_jni.so under the prefix"
+    # Installed, the package's glue is where Debian's JVM looks for JNI
+    # libraries by itself. (Unpacked here under a scratch root, the jar
+    # finds it beside itself, as it does under any prefix.)
+    if [[ -n ${PRIDC_DEBS:-} ]]; then
+      installed=$(dirname "${glue#"$scratch/root"}")
+      search=$(env -u LD_LIBRARY_PATH "$java" -XshowSettings:properties -version 2>&1 |
+        sed -n '/java.library.path = /,/java.runtime/p')
+      grep -qE "(= |^ +)$installed\$" <<<"$search" ||
+        fail "the JVM's library path does not hold $installed: $search"
+    fi
+    mkdir "$scratch/host"
+    cat >"$scratch/host/MyHost.java" <<'JAVA'
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.stream.Collectors;
+import productresourceidconvert.ProductResourceIDConvert;
+
+public class MyHost {
+  public static void main(String[] args) throws Exception {
+    System.out.println(
+        ProductResourceIDConvert.devIdToFdn(42) + " " + ProductResourceIDConvert.fdnToDevId("NE=42"));
+    // The glue and the C library this JVM loaded.
+    System.out.println(
+        Files.readAllLines(Path.of("/proc/self/maps")).stream()
+            .map(line -> line.substring(line.lastIndexOf(' ') + 1))
+            .filter(file -> file.contains("productresourceidconvert_jni") || file.contains("ProductResourceIDConvertC"))
+            .distinct()
+            .collect(Collectors.joining("\n")));
+  }
+}
+JAVA
+    step "$javac" -cp "$jar" -d "$scratch/host" "$scratch/host/MyHost.java"
+    # As docs/java.md tells a host to run it: no -Djava.library.path, and
+    # nothing on LD_LIBRARY_PATH (but for the packages' stand-in for /usr).
+    output=$(cd "$scratch/host" && run "$java" -cp "$jar:." MyHost | sort) ||
+      fail "MyHost exited with $?"
+    c_library=$(realpath "$libdir/libProductResourceIDConvertC.so.1")
+    expected=$(printf '%s\n' "NE=42 42" "$c_library" "$glue" | sort)
+    [[ $output == "$expected" ]] || fail "MyHost printed '$output', not '$expected'"
     ;;
   other-runtimes)
     cxx=$4
