@@ -53,10 +53,11 @@ enum class PythonTrace {
 // not for Windows, nor under the sanitizers). A String holds Unicode text
 // alone, so the values that are not UTF-8 are not given to it.
 [[nodiscard]] bool javaTakes(const std::string& value);
-// A Logger is told a record's body and its level as one of its own, not the
-// module: the records are "<System.Logger level> <body>", those of the class
-// put so by asTheLoggerSeesIt, and the Logger's TRACE records of entry and
-// exit as the default trace writes them, level-1 "Enter ..." and "Exit ...".
+// A Logger is told a record's level, as one of its own, and its body, not
+// its module: the records are "<System.Logger level> <body>", the class's put
+// so by asTheLoggerSeesIt. The binding's TRACE records of an entry and an
+// exit stand as the default trace writes those, level-1 "Enter <label>" and
+// "Exit <label>": as DEBUG ones.
 [[nodiscard]] std::vector<Outcome> viaJava(const Setup& setup, const std::vector<BindingRun>& runs);
 [[nodiscard]] std::string asTheLoggerSeesIt(const std::string& record);
 
