@@ -1,5 +1,5 @@
-// ridconv and the Python package as ways into the library: programs of
-// their own on the default services.
+// ridconv, the Python package and the Java binding as ways into the
+// library: programs of their own.
 
 #include "OtherProcessWays.h"
 
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <set>
@@ -17,6 +18,9 @@
 #include "RunRidconv.h"
 #include "Utf8.h"
 #include "port/TestPort.h"
+#if defined(PRIDC_WAYS_JAVA)
+#include "TraceFormat.h"
+#endif
 
 namespace ways_in {
 namespace {
@@ -84,11 +88,18 @@ const char kSettings[] = "<vorn><eam><dn_separator>;</dn_separator></eam></vorn>
   return records;
 }
 
-#if defined(PRIDC_WAYS_PYTHON)
 // The library level each logging level's threshold gives.
-constexpr int kPythonLevels[] = {0, 1, 2, 4, 5};
+constexpr int kLoggerLevels[] = {0, 1, 2, 4, 5};
 
-// The values and results that the Python way reads and prints, as hex.
+#if defined(PRIDC_WAYS_JAVA)
+// The Java binding's TRACE records of an operation's entry and exit, and
+// the default trace's level-1 records of them.
+constexpr std::pair<const char*, const char*> kEntryAndExit[] = {{"enter ", "Enter "},
+                                                                 {"leave ", "Exit "}};
+#endif
+
+#if defined(PRIDC_WAYS_PYTHON) || defined(PRIDC_WAYS_JAVA)
+// The values and results that the bindings' drivers read and print, as hex.
 [[nodiscard]] std::string hex(const std::string& bytes) {
   std::string text;
   char digits[3];
@@ -106,6 +117,50 @@ constexpr int kPythonLevels[] = {0, 1, 2, 4, 5};
     bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
   }
   return bytes;
+}
+
+// The runs as a driver reads them (python_way.py says how), each with the
+// values of its command that `takes`.
+template <typename Takes>
+[[nodiscard]] std::string runsText(const std::vector<BindingRun>& runs, const Takes& takes) {
+  std::string text;
+  for (const BindingRun& run : runs) {
+    text += std::string("run ") + commandName(run.command) + (run.batch ? " batch " : " single ") +
+            std::to_string(run.threshold) + "\n";
+    for (const Row& row : rowsOf(run.command)) {
+      if (takes(row.value)) text += "value " + hex(row.value) + "\n";
+    }
+    text += "end\n";
+  }
+  return text;
+}
+
+// A binding's driver run on `input` in `dir`: what it printed, an outcome a
+// run, each record as `record` makes it.
+template <typename Record>
+[[nodiscard]] std::vector<Outcome> runDriver(const char* program,
+                                             const std::vector<std::string>& argv,
+                                             const TempDir& dir, const std::string& input,
+                                             std::size_t runs, const Record& record) {
+  const int status = test_port::runProgram(program, argv, dir.path(), dir.write("runs", input),
+                                           dir.file("outcomes"), dir.file("errors"));
+  EXPECT_EQ(status, 0) << pridc_test::readFile(dir.file("errors"));
+  std::vector<Outcome> outcomes;
+  Outcome outcome;
+  for (const std::string& line : lines(pridc_test::readFile(dir.file("outcomes")))) {
+    if (line == "end") {
+      outcomes.push_back(std::move(outcome));
+      outcome = Outcome();
+    } else if (line == "refused") {
+      outcome.results.emplace_back();
+    } else if (line.rfind("result ", 0) == 0) {
+      outcome.results.emplace_back(unhex(line.substr(7)));
+    } else if (line.rfind("record ", 0) == 0) {
+      outcome.records.push_back(record(unhex(line.substr(7))));
+    }
+  }
+  EXPECT_EQ(outcomes.size(), runs) << pridc_test::readFile(dir.file("errors"));
+  return outcomes;
 }
 #endif
 
@@ -170,24 +225,16 @@ bool passesAsArgument(const std::string& value) {
   return !test_port::namesAreUtf16() || isUtf8(value);
 }
 
-#if defined(PRIDC_WAYS_PYTHON)
-
-bool pythonTakes(int threshold) {
-  return std::find(std::begin(kPythonLevels), std::end(kPythonLevels), threshold) !=
-         std::end(kPythonLevels);
+bool aLoggerLevelStandsFor(int threshold) {
+  return std::find(std::begin(kLoggerLevels), std::end(kLoggerLevels), threshold) !=
+         std::end(kLoggerLevels);
 }
 
+#if defined(PRIDC_WAYS_PYTHON)
+
 std::vector<Outcome> viaPython(const Setup& setup, PythonTrace trace,
-                               const std::vector<PythonRun>& runs) {
-  std::vector<Outcome> outcomes;
+                               const std::vector<BindingRun>& runs) {
   TempDir dir;
-  std::string input;
-  for (const PythonRun& run : runs) {
-    input += std::string("run ") + commandName(run.command) + (run.batch ? " batch " : " single ") +
-             std::to_string(run.threshold) + "\n";
-    for (const Row& row : rowsOf(run.command)) input += "value " + hex(row.value) + "\n";
-    input += "end\n";
-  }
   std::vector<std::string> argv = {
       "python3",    PRIDC_WAYS_PYTHON_DRIVER,
       "--library",  PRIDC_WAYS_C_LIBRARY,
@@ -198,27 +245,54 @@ std::vector<Outcome> viaPython(const Setup& setup, PythonTrace trace,
   if (!setup.separator.empty()) {
     argv.insert(argv.end(), {"--settings", dir.write("settings.xml", kSettings)});
   }
-  const int status =
-      test_port::runProgram(PRIDC_WAYS_PYTHON, argv, dir.path(), dir.write("runs", input),
-                            dir.file("outcomes"), dir.file("errors"));
-  EXPECT_EQ(status, 0) << pridc_test::readFile(dir.file("errors"));
-  Outcome outcome;
-  for (const std::string& line : lines(pridc_test::readFile(dir.file("outcomes")))) {
-    if (line == "end") {
-      outcomes.push_back(std::move(outcome));
-      outcome = Outcome();
-    } else if (line == "refused") {
-      outcome.results.emplace_back();
-    } else if (line.rfind("result ", 0) == 0) {
-      outcome.results.emplace_back(unhex(line.substr(7)));
-    } else if (line.rfind("record ", 0) == 0) {
-      outcome.records.push_back(unhex(line.substr(7)));
-    }
-  }
-  EXPECT_EQ(outcomes.size(), runs.size()) << pridc_test::readFile(dir.file("errors"));
-  return outcomes;
+  return runDriver(PRIDC_WAYS_PYTHON, argv, dir,
+                   runsText(runs, [](const std::string&) { return true; }), runs.size(),
+                   [](std::string record) { return record; });
 }
 
 #endif  // PRIDC_WAYS_PYTHON
+
+#if defined(PRIDC_WAYS_JAVA)
+
+bool javaTakes(const std::string& value) { return isUtf8(value); }
+
+std::string asTheLoggerSeesIt(const std::string& record) {
+  // "L5 M1 <body>"
+  static const char* const kLevels[] = {"?", "DEBUG", "INFO", "INFO", "WARNING", "ERROR"};
+  const std::size_t body = record.find(' ', record.find(' ') + 1);
+  const int level = record.size() > 1 ? record[1] - '0' : 0;
+  if (record[0] != 'L' || level < 1 || level > 5 || body == std::string::npos) {
+    return "unreadable record: " + record;
+  }
+  return std::string(kLevels[level]) + record.substr(body);
+}
+
+std::vector<Outcome> viaJava(const Setup& setup, const std::vector<BindingRun>& runs) {
+  TempDir dir;
+  std::vector<std::string> argv = {
+      "java", std::string("-Dproductresourceidconvert.jni=") + PRIDC_WAYS_JAVA_GLUE, "-cp",
+      PRIDC_WAYS_JAVA_CLASS_PATH, "JavaWay"};
+  if (!setup.separator.empty()) argv.push_back(dir.write("settings.xml", kSettings));
+  // "<level> <message>": the body as the glue was given it, escaped here as
+  // the default trace escapes it.
+  const auto record = [](const std::string& logged) {
+    const std::size_t space = std::min(logged.find(' '), logged.size());
+    std::string level = logged.substr(0, space);
+    std::string message = logged.substr(std::min(space + 1, logged.size()));
+    // The glue's "enter <label>" and "leave <label>".
+    for (const auto& [glue, written] : kEntryAndExit) {
+      if (level == "TRACE" && message.rfind(glue, 0) == 0) {
+        message = written + message.substr(std::strlen(glue));
+        level = "DEBUG";
+      }
+    }
+    std::string line = level + " ";
+    vORNcommon::trace_format::appendEscapedBody(line, message);
+    return line;
+  };
+  return runDriver(PRIDC_WAYS_JAVA, argv, dir, runsText(runs, javaTakes), runs.size(), record);
+}
+
+#endif  // PRIDC_WAYS_JAVA
 
 }  // namespace ways_in

@@ -1,16 +1,16 @@
 // Every way into the library held to one table (Table.cpp): the class, the
-// C surface by handle, without one and in batches, ridconv and the Python
-// package, each given the same values under the same settings, at every
-// trace threshold.
+// C surface by handle, without one and in batches, ridconv, the Python
+// package and the Java binding, each given the same values under the same
+// settings, at every trace threshold.
 //
 // The class is the reference. It must give the table's results and keep its
 // promise (ProductResourceIDConvert.h): a device-ID conversion that succeeds
 // traces nothing and calls no service; one that fails traces. Every other
 // way must give the class's results and the class's records, in the same
 // order, and those in this process must ask the services as often. The C
-// calls without a handle, the batches, ridconv and Python convert without
-// the class and call it only for a DN that fails: a record that the class
-// wrote for a success would be missing from each of them.
+// calls without a handle, the batches, ridconv, Python and Java convert
+// without the class and call it only for a DN that fails: a record that the
+// class wrote for a success would be missing from each of them.
 //
 // A build over C runs the ways of this process again, with the class over
 // the C surface as the class.
@@ -154,22 +154,37 @@ TEST_P(WaysIn, RidconvWithArgumentsIsTheClasss) {
   }
 }
 
-#if defined(PRIDC_WAYS_PYTHON)
+#if defined(PRIDC_WAYS_PYTHON) || defined(PRIDC_WAYS_JAVA)
 
-void expectPythonIsTheClasss(PythonTrace trace) {
-  std::vector<PythonRun> runs;
+// A binding's runs: every command, single and batch, at every threshold
+// that its logging levels express.
+[[nodiscard]] std::vector<BindingRun> bindingRuns() {
+  std::vector<BindingRun> runs;
   for (const Command command : kCommands) {
     for (const int threshold : kThresholds) {
-      if (!pythonTakes(threshold)) continue;
+      if (!aLoggerLevelStandsFor(threshold)) continue;
       runs.push_back({command, threshold, false});
       if (hasForm(Way::kBatch, command)) runs.push_back({command, threshold, true});
     }
   }
+  return runs;
+}
+
+[[nodiscard]] std::string describe(const BindingRun& run) {
+  return describe(run.command, run.threshold) +
+         (run.batch ? ", the batch form" : ", one value a call");
+}
+
+#endif
+
+#if defined(PRIDC_WAYS_PYTHON)
+
+void expectPythonIsTheClasss(PythonTrace trace) {
+  const std::vector<BindingRun> runs = bindingRuns();
   const std::vector<Outcome> outcomes = viaPython(WaysIn::GetParam(), trace, runs);
   ASSERT_EQ(outcomes.size(), runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(describe(runs[i].command, runs[i].threshold) +
-                 (runs[i].batch ? ", the batch form" : ", one value a call"));
+    SCOPED_TRACE(describe(runs[i]));
     const Outcome theClass =
         convert(Way::kClass, runs[i].command, runs[i].threshold, valuesOf(runs[i].command));
     expectTheClasss(outcomes[i], theClass, false);
@@ -183,6 +198,28 @@ TEST_P(WaysIn, PythonOverCtypesTracingToLoggingIsTheClasss) {
 }
 
 #endif  // PRIDC_WAYS_PYTHON
+
+#if defined(PRIDC_WAYS_JAVA)
+
+// The class's records as the Logger is told them (asTheLoggerSeesIt), for
+// the values that a String can hold.
+TEST_P(WaysIn, JavaIsTheClasss) {
+  const std::vector<BindingRun> runs = bindingRuns();
+  const std::vector<Outcome> outcomes = viaJava(GetParam(), runs);
+  ASSERT_EQ(outcomes.size(), runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(describe(runs[i]));
+    std::vector<std::string> values;
+    for (const std::string& value : valuesOf(runs[i].command)) {
+      if (javaTakes(value)) values.push_back(value);
+    }
+    Outcome theClass = convert(Way::kClass, runs[i].command, runs[i].threshold, values);
+    for (std::string& record : theClass.records) record = asTheLoggerSeesIt(record);
+    expectTheClasss(outcomes[i], theClass, false);
+  }
+}
+
+#endif  // PRIDC_WAYS_JAVA
 
 #endif  // PRIDC_WAYS_OTHER_PROCESSES
 
