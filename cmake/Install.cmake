@@ -223,8 +223,7 @@ endif()
 # A static build's files define PRIDC_STATIC for the host, and say what
 # `pkg-config --static` links besides: what the libraries link themselves
 # (the platform seam, the system's threads and dl, ACE and TAO), and for the
-# C library, which a C compiler's host links, the C++ run-time too: what this
-# C++ compiler links and the C compiler does not.
+# C library, which a C compiler's host links, the C++ run-time too.
 set(PRIDC_PC_CFLAGS "")
 set(PRIDC_PC_PRIVATE "")
 set(PRIDC_PC_C_PRIVATE "")
@@ -235,11 +234,7 @@ if(PRIDC_STATIC)
   foreach(pridc_library IN LISTS CMAKE_DL_LIBS)
     list(APPEND pridc_pc_libs -l${pridc_library})
   endforeach()
-  set(pridc_pc_cxx_runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
-  if(CMAKE_C_IMPLICIT_LINK_LIBRARIES)
-    list(REMOVE_ITEM pridc_pc_cxx_runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
-  endif()
-  list(REMOVE_DUPLICATES pridc_pc_cxx_runtime)
+  set(pridc_pc_cxx_runtime ${PRIDC_CXX_RUNTIME})
   list(TRANSFORM pridc_pc_cxx_runtime REPLACE "^([^/].*)$" "-l\\1")
   set(pridc_pc_requires "")
   if(PRIDC_HAVE_TAO)

@@ -5,7 +5,8 @@
 # library of the project's:
 #   - the consumer projects of tests/install with find_package: the linked
 #     class on the default services and (ELF) on its own, the C host, the
-#     class over C on the default services;
+#     class over C on the default services; and the C host in a project of
+#     C alone;
 #   - with `pkg-config --static`: the C host built by the C compiler, the
 #     linked class on the default services and on its own (on Windows too,
 #     which needs a services DLL with the shared libraries), and the class
@@ -112,11 +113,11 @@ exe=
 
 # find_package, as a server team's own project does.
 consumer() {
-  step cmake -S "$here/$1" -B "$scratch/$1" -G "$generator" "${compilers[@]}" \
+  step cmake -S "$2" -B "$scratch/$1" -G "$generator" "${compilers[@]}" \
     -DCMAKE_PREFIX_PATH="$prefix"
   step cmake --build "$scratch/$1"
 }
-consumer consumer
+consumer consumer "$here/consumer"
 hosts=("$scratch/consumer/default_services_host$exe" "$scratch/consumer/c_host$exe")
 expect_output "NE=42 separator=;" "${hosts[0]}"
 expect_output "NE=42 separator=;" "${hosts[1]}" "$settings"
@@ -125,10 +126,23 @@ if ((!windows)); then
   hosts+=("$scratch/consumer/own_services_host")
   expect_output "NE=42 separator=;" "${hosts[2]}"
 fi
-consumer c_consumer
+consumer c_consumer "$here/c_consumer"
 hosts+=("$scratch/c_consumer/c_host$exe" "$scratch/c_consumer/class_over_c_host$exe")
 expect_output "NE=42 separator=;" "$scratch/c_consumer/c_host$exe" "$settings"
 expect_output "NE=42" "$scratch/c_consumer/class_over_c_host$exe" devid2fdn 42
+# A project of C alone, linked by the C compiler: the C library's target
+# brings the C++ run-time its archive needs.
+mkdir "$scratch/c_project_source"
+cat >"$scratch/c_project_source/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.18)
+project(CHost LANGUAGES C)
+find_package(ProductResourceIDConvert 1 CONFIG REQUIRED COMPONENTS c)
+add_executable(c_host "$here/consumer/CHost.c")
+target_link_libraries(c_host PRIVATE ProductResourceIDConvert::c)
+CMAKE
+consumer c_project "$scratch/c_project_source"
+hosts+=("$scratch/c_project/c_host$exe")
+expect_output "NE=42 separator=;" "$scratch/c_project/c_host$exe" "$settings"
 
 # pkg-config --static, with the compilers of the build.
 if ((windows)); then
