@@ -16,13 +16,17 @@
 // that a later forwardTo(nullptr) makes every key absent (the converter
 // keeps its defaults) instead of going back to the file.
 
+// Included by DefaultSettings.h, after its declarations, and never alone.
+#if !defined(VORN_PLATFORM_DEFAULT_SETTINGS_H_)
+#error "include DefaultSettings.h, which includes this header"
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <string>
 
-#include "DefaultSettings.h"
+#include "CallsOverC.h"
 #include "ProductResourceIDConvertC.h"
-#include "ProductResourceIDConvertOverC.h"
 
 namespace vORNSetting {
 namespace default_settings {

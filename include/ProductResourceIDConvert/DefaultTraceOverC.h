@@ -15,6 +15,11 @@
 // of forwardTo() are what the member that made the call rethrows when they
 // throw, as the host's own services are (HostServicesOverC.h).
 
+// Included by DefaultTrace.h, after its declarations, and never alone.
+#if !defined(VORN_PLATFORM_DEFAULT_TRACE_H_)
+#error "include DefaultTrace.h, which includes this header"
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +29,8 @@
 #include <string>
 #include <type_traits>
 
-#include "DefaultTrace.h"
+#include "CallsOverC.h"
 #include "ProductResourceIDConvertC.h"
-#include "ProductResourceIDConvertOverC.h"
 
 namespace vORNcommon {
 namespace default_trace {

@@ -2,7 +2,8 @@
 #define PRODUCT_RESOURCE_ID_CONVERT_HOST_SERVICES_OVER_C_H_
 
 // The host's own settings and trace services, handed to the library through
-// the C surface for the class over C (ProductResourceIDConvertOverC.h). A
+// the C surface for the class over C (ProductResourceIDConvertOverC.h, which
+// includes this header with PRIDC_HOST_SERVICES). A
 // host that defines PRIDC_HOST_SERVICES, besides the class over C, and links
 // its own vORNSetting::Setting, vORNcommon::TraceClient and
 // vORNcommon::FuncTraceWrapper (the members Setting.h and TraceClient.h
@@ -34,8 +35,8 @@
 #include <new>
 #include <string>
 
+#include "CallsOverC.h"
 #include "ProductResourceIDConvertC.h"
-#include "ProductResourceIDConvertOverC.h"
 #include "Setting.h"
 #include "TraceClient.h"
 
@@ -92,6 +93,8 @@ PRIDC_OVER_C_LOCAL inline int PRIDC_CALL leaveFunction(void* /*context*/, void* 
   });
 }
 
+// Hands the callbacks above to the library; the class over C calls it once,
+// before its first call that may make or destroy the converter.
 PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept {
   // PRIDC_E_STATE: the library has its services already (see above).
   static_cast<void>(pridc_use_settings(&lookUpSetting, nullptr));

@@ -109,7 +109,7 @@ extern "C" {
 /* --- Versions --------------------------------------------------------------- */
 
 /* The release this header belongs to (since 1.2). PRIDC_VERSION_NUMBER is
-   MAJOR * 10000 + MINOR * 100 + PATCH, 10300 for 1.3.0, to compare with
+   MAJOR * 10000 + MINOR * 100 + PATCH (10203 for a 1.2.3), to compare with
    pridc_version_number() of the library that a host runs with. */
 #define PRIDC_VERSION_MAJOR 1
 #define PRIDC_VERSION_MINOR 3
@@ -165,11 +165,11 @@ extern "C" {
 
 /* --- The library ----------------------------------------------------------- */
 
-/* The project version, e.g. "1.3.0". Never NULL; static storage. */
+/* The project version, "MAJOR.MINOR.PATCH". Never NULL; static storage. */
 PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
 
 /* The library's version as a number, PRIDC_VERSION_NUMBER of the header it
-   was built with: 10300 for 1.3.0. Since 1.2. */
+   was built with. Since 1.2. */
 PRIDC_C_API unsigned PRIDC_CALL pridc_version_number(void);
 
 /* A short English description of `status`. Never NULL, also for codes that
@@ -177,6 +177,10 @@ PRIDC_C_API unsigned PRIDC_CALL pridc_version_number(void);
 PRIDC_C_API const char* PRIDC_CALL pridc_strerror(int status);
 
 /* --- Conversions, one value at a time --------------------------------------- */
+
+/* A device-ID conversion that succeeds, in any form below, writes no trace
+   record and calls no service of the host; a DN that yields no device ID
+   is traced as the C++ class traces it (level 5). */
 
 /* The FDN or resource DN of a device ID: "NE=42", "OS=1", "EMS=10485760",
    "ONE=4063232", the keyword chosen by the ID's range. Never

@@ -33,140 +33,19 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
-#include <utility>
 
+#include "CallsOverC.h"
 #include "ProductResourceIDConvertC.h"
 
-// The inline members are the host module's own: on ELF they stay out of its
-// dynamic symbol table, so that the libraries, which define the linked class
-// under the same names, never bind to them.
-#if defined(__GNUC__) && !defined(_WIN32)
-#define PRIDC_OVER_C_LOCAL __attribute__((visibility("hidden")))
-#else
-#define PRIDC_OVER_C_LOCAL
+#if defined(PRIDC_HOST_SERVICES)
+#include "HostServicesOverC.h"
 #endif
 
 namespace vORNsac {
 
 // Not part of the class: what its members share.
 namespace pridc_over_c {
-
-// The exception a host service threw inside a callback of the library, kept
-// for the member function whose C call made that callback, on the thread
-// that made it. A pointer, which a thread's end destroys trivially: a
-// thread_local object with a destructor of its own corrupts the heap of
-// MinGW's run-time as threads end (seen under wine). A call that fails takes
-// it; only a failed call can have kept one.
-PRIDC_OVER_C_LOCAL inline std::exception_ptr*& pendingServiceException() {
-  static thread_local std::exception_ptr* pending = nullptr;
-  return pending;
-}
-
-PRIDC_OVER_C_LOCAL inline std::exception_ptr takePendingServiceException() {
-  const std::unique_ptr<std::exception_ptr> kept(std::exchange(pendingServiceException(), nullptr));
-  return kept ? *kept : std::exception_ptr();
-}
-
-// In a callback's handler: the exception in flight is kept for the member
-// function whose C call led here, and the library sees PRIDC_E_SERVICE. The
-// first one of a call is kept: it is the cause, and what the library's
-// cleaning up after it throws (the half-made converter's destructor's
-// function trace) comes later, as the linked class passes on the first.
-// Without the memory to keep it, the member throws std::runtime_error.
-PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
-  std::exception_ptr*& pending = pendingServiceException();
-  if (pending == nullptr) pending = new (std::nothrow) std::exception_ptr(std::current_exception());
-  return PRIDC_E_SERVICE;
-}
-
-// Runs `body`, the host's code inside one callback, which returns a status;
-// what it throws is kept.
-template <typename Body>
-PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return keepServiceException();
-  }
-}
-
-// A settings lookup callback's answer from `lookup(key, text)`, a lookup as
-// Setting::getParamValue is one, with its code and its string as the linked
-// class sees them. The string starts as the converter's current value of
-// the parameter, as the member a linked service is handed does, so that
-// handing it back whatever the service did writes what it wrote, or leaves
-// the parameter as it was; also when the service throws after writing.
-template <typename Lookup>
-PRIDC_OVER_C_LOCAL int answerLookup(const char* key, std::size_t keyLength, pridc_value* value,
-                                    const Lookup& lookup) noexcept {
-  std::string text;
-  const auto handBack = [&](int code) {
-    static_cast<void>(pridc_value_set_code(value, code));
-    return pridc_value_set(value, text.data(), text.size());
-  };
-  return callService([&] {
-    const char* current = nullptr;
-    std::size_t currentLength = 0;
-    if (pridc_value_get(value, &current, &currentLength) == PRIDC_OK) {
-      text.assign(current, currentLength);
-    }
-    int code = 0;
-    try {
-      code = lookup(std::string(key, keyLength), text);
-    } catch (...) {
-      // The code is never seen: the library fails the lookup.
-      static_cast<void>(handBack(0));
-      throw;
-    }
-    if (handBack(code) == PRIDC_E_MEMORY) throw std::bad_alloc();
-    return PRIDC_OK;
-  });
-}
-
-// Throws what `status` says went wrong; returns for PRIDC_OK and for
-// PRIDC_E_CONVERSION, which a member reports by its own result.
-PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
-  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) return;
-  const std::exception_ptr thrown = takePendingServiceException();
-  if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
-  if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
-  const std::string what = std::string("ProductResourceIDConvert: ") + pridc_strerror(status);
-  // A host's service called the class while the library made or destroyed
-  // the converter: the host's fault, as a logic_error says.
-  if (status == PRIDC_E_REENTRY) throw std::logic_error(what);
-  throw std::runtime_error(what);
-}
-
-// Calls `configure(message, size, &length)`, a C function of the default
-// services that says in a message why it could not do its work (by the
-// rules of pridc_load_settings_ex): true when it did, false with the whole
-// message in `error` when it answers PRIDC_E_SETTINGS; any other failure is
-// thrown. A message cut short is asked for again with the room it needs,
-// which does the work again, so its reason may differ: until it fits.
-template <typename Configure>
-PRIDC_OVER_C_LOCAL bool configure(std::string& error, const Configure& configure) {
-  std::string message(255, '\0');
-  for (;;) {
-    std::size_t length = 0;
-    const int status = configure(&message[0], message.size() + 1, &length);
-    if (status == PRIDC_OK) return true;
-    if (status != PRIDC_E_SETTINGS) {
-      throwOnFailure(status);
-      return false;
-    }
-    const bool whole = length <= message.size();
-    message.resize(length);
-    if (whole) {
-      error.swap(message);
-      return false;
-    }
-  }
-}
 
 // Calls `produce(buffer, size, &length)`, a C function that writes text by
 // the rules of text out, with room for `capacity` bytes of text, and leaves
@@ -237,11 +116,6 @@ PRIDC_OVER_C_LOCAL inline int devIdToDn(DevIdToDn convert, pridc_converter* conv
   return result;
 }
 
-#if defined(PRIDC_HOST_SERVICES)
-// Defined in HostServicesOverC.h, which this header includes at its end.
-PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept;
-#endif
-
 }  // namespace pridc_over_c
 
 // Linked with a static build's C library (PRIDC_STATIC), the host's module
@@ -253,14 +127,24 @@ inline namespace pridc_host {
 
 class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
  public:
+  // Each member does what the linked class's member of the same name does,
+  // on the library's converter (the results, the outputs, the trace records
+  // and the services asked are the same), and throws what this header's
+  // first comment says.
+
   // --- Lifecycle ---------------------------------------------------------
 
   // Returns the one converter, creating and initialising it on the first
-  // call. Returns null only when the library's static lock cannot be taken.
+  // call: this module's object for the library's one converter, the same
+  // pointer every time. Returns null only when the library's static lock
+  // cannot be taken.
   static ProductResourceIDConvert* instance();
 
-  // Deletes the converter, if there is one, so that the next instance()
-  // builds and initialises a fresh one.
+  // Deletes the library's converter, if there is one, so that the next
+  // instance() builds and initialises a fresh one. When a service fails in
+  // the destructor's function trace, the converter is gone all the same,
+  // and the failure is thrown; when the call comes from inside a service
+  // while the converter is made or destroyed, nothing changes.
   // REQUIRES: no thread still uses a pointer obtained before the call.
   static void destroy();
 
@@ -272,25 +156,49 @@ class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
   long finalize();
 
   // Member-wise copies of the two parameters; no trace, no static state.
+  // The copy is an object of the library's, which this one owns; like the
+  // linked class's copies it is never destroyed, its destructor being
+  // private.
   ProductResourceIDConvert(const ProductResourceIDConvert& other);
   ProductResourceIDConvert& operator=(const ProductResourceIDConvert& other);
 
   // --- Network-element parameters -----------------------------------------
 
+  // The separator between DN components ("," unless configured).
   std::string GetNEDNSeparator() const;
+  // The DN of the local NM ("OS=1" unless configured).
   std::string GetLocalNM() const;
 
   // --- Resource DN and FDN ------------------------------------------------
 
+  // Product hooks. This product's rule is the identity: the output is the
+  // input. Both return 0. Each holds a function trace.
   long resourceId2Fdn(const std::string& resourceId, std::string& fdn);
   long fdn2ResourceId(const std::string& fdn, std::string& resourceId);
+
+  // Adapter entry points around the hooks, traced at level 1. Return 0, or
+  // -1 when the hook fails. The input and the output may be one string.
   int AdpResDN2FDN(const std::string& strResDN, std::string& strFdn);
   int AdpFDN2ResDN(const std::string& strFdn, std::string& strResDN);
 
   // --- Device ID ----------------------------------------------------------
+  //
+  // As with the linked class, a device-ID conversion that succeeds traces
+  // nothing and calls no service; only a DN that yields no device ID is
+  // traced (level 5, naming the DN).
 
+  // Writes the one-component DN of `devId` ("NE=42", "OS=1", "EMS=...",
+  // "ONE=..."), the keyword chosen by the ID's range; the number is written
+  // as signed 32-bit decimal, so 4294967295 gives "NE=-1". Always 0.
   int AdpDevID2FDN(unsigned int devId, std::string& strFdn);
   int AdpDevID2ResDN(const unsigned int& devId, std::string& strResDN);
+
+  // Reads the number after the first "=" of the DN's first non-empty
+  // component (split at the DN separator). The number is decimal with an
+  // optional sign and may be written signed ("-1") or unsigned
+  // ("4294967295"); text after the digits is ignored and no digits read as
+  // 0. Returns -1 with `devId` 0 when there is no component, it has no "=",
+  // or the number lies outside -2147483648 ... 4294967295.
   int AdpResDN2DevID(const std::string& strResDN, unsigned int& devId);
   int AdpFDN2DevID(const std::string& strFdn, unsigned int& devId);
 
@@ -450,9 +358,5 @@ inline int ProductResourceIDConvert::AdpFDN2DevID(const std::string& strFdn, uns
 #endif
 
 }  // namespace vORNsac
-
-#if defined(PRIDC_HOST_SERVICES)
-#include "HostServicesOverC.h"
-#endif
 
 #endif  // PRODUCT_RESOURCE_ID_CONVERT_OVER_C_H_

@@ -118,14 +118,14 @@ __all__ = [
 
 
 def library_version() -> str:
-    """The version of the loaded C library, e.g. ``1.3.0``."""
+    """The version of the loaded C library, ``MAJOR.MINOR.PATCH``."""
     version: bytes = _c_library.pridc_version()
     return version.decode("ascii")
 
 
 def library_version_number() -> int:
     """The version of the loaded C library as one number, MAJOR * 10000 +
-    MINOR * 100 + PATCH (10300 for 1.3.0), to compare with the release a
+    MINOR * 100 + PATCH (10203 for a 1.2.3), to compare with the release a
     program needs: ``library_version_number() >= 10200``."""
     number: int = _c_library.pridc_version_number()
     return number

@@ -10,6 +10,9 @@
 
 namespace pridc_c {
 
+// Held, so that a conversion calls neither instance() nor the function
+// trace that instance() holds: one that succeeds calls no service, as the
+// class's conversions promise, and pays for no call of instance().
 std::atomic<ProductResourceIDConvert*> detail::g_converter{nullptr};
 
 namespace {

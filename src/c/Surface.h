@@ -102,8 +102,7 @@ void destroyConverter();
 [[nodiscard]] bool isConverter(const ProductResourceIDConvert* object);
 
 namespace detail {
-// The converter once instance() has given it, so that a conversion costs no
-// call to instance() (nor the function trace it holds). Cleared by
+// The converter once instance() has given it. Cleared by
 // destroyConverter(); the class's own destroy() must not be called while the
 // surface is in use.
 extern std::atomic<ProductResourceIDConvert*> g_converter;

@@ -45,6 +45,9 @@ build=$2
 config=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
+# The services that the hosts which bring their own build in: the tests'
+# recording double, against the installed headers.
+support=$source_root/tests/support
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pridc-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -154,7 +157,8 @@ case $mode in
     libdir_flag=$(pkg-config --variable=libdir ProductResourceIDConvert)
     # shellcheck disable=SC2046,SC2086
     step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXX_WARNINGS:-} ${HOST_CXXFLAGS:-} \
-      "$here/consumer/OwnServicesHost.cpp" "$here/HostServices.cpp" -I"$here" -o "$scratch/own_host" \
+      "$here/consumer/OwnServicesHost.cpp" "$support/RecordingServices.cpp" -I"$support" \
+      -o "$scratch/own_host" \
       $(pkg-config --cflags ProductResourceIDConvert) \
       -L"$libdir_flag" -lProductResourceIDConvert $(pkg-config --libs ACE) \
       -Wl,-rpath,"$libdir_flag" ${HOST_LDFLAGS:-}
@@ -306,18 +310,18 @@ JAVA
       libraries=()
       if [[ $services == own ]]; then
         defines+=(-DPRIDC_HOST_SERVICES)
-        sources+=("$here/HostServices.cpp")
+        sources+=("$support/RecordingServices.cpp")
       elif [[ $services == library ]]; then
         defines+=(-DPRIDC_HOST_SERVICES '-DVORN_PLATFORM_API=__attribute__((visibility("default")))')
         step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
-          -I"$prefix/include/ProductResourceIDConvert" -fPIC -shared "$here/HostServices.cpp" \
+          -I"$prefix/include/ProductResourceIDConvert" -fPIC -shared "$support/RecordingServices.cpp" \
           -o "$scratch/libhost_services-$runtime.so"
         # Before the C library, so that the dynamic linker meets it first.
         libraries=(-L"$scratch" "-Wl,-rpath,$scratch" -lhost_services-"$runtime")
       fi
       # The installed headers and the C library alone: no ACE, no class.
       step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
-        -I"$prefix/include/ProductResourceIDConvert" -I"$here" "${sources[@]}" -o "$program" \
+        -I"$prefix/include/ProductResourceIDConvert" -I"$support" "${sources[@]}" -o "$program" \
         "${libraries[@]}" -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
       if readelf -d "$program" | grep -F NEEDED | grep -v ProductResourceIDConvertC |
         grep -q ProductResourceIDConvert; then
@@ -331,9 +335,9 @@ JAVA
         # own exception comes back, and the next instance() makes one.
         actual=$(run "${run[@]}" faults 2>/dev/null) ||
           fail "the $runtime host with $services services failed its faults"
-        [[ $actual == "lookup: host services: unavailable
+        [[ $actual == "lookup: recording double: lookup fails
 lookup: then a converter
-trace: host services: unavailable
+trace: recording double: checkValid fails
 trace: then a converter" ]] ||
           fail "the $runtime host with $services services, when they throw: $actual"
       fi

@@ -28,6 +28,9 @@ generator=$2
 cc=$3
 cxx=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The services of the hosts that bring their own: the tests' recording
+# double, against the installed headers.
+support=$source_dir/tests/support
 if [[ ${5:-} == --toolchain ]]; then
   windows=1
   windows_prefix=$7
@@ -169,17 +172,18 @@ expect_output "NE=42 separator=;" "$scratch/default_services_host$exe"
 windows_main=()
 ((!windows)) || windows_main=(-DACE_DOESNT_DEFINE_MAIN)
 # shellcheck disable=SC2046
-step "$cxx" -std=c++17 "${strict[@]}" "${windows_main[@]}" -I"$here" \
-  "$here/consumer/OwnServicesHost.cpp" "$here/HostServices.cpp" -o "$scratch/own_services_host$exe" \
+step "$cxx" -std=c++17 "${strict[@]}" "${windows_main[@]}" -I"$support" \
+  "$here/consumer/OwnServicesHost.cpp" "$support/RecordingServices.cpp" \
+  -o "$scratch/own_services_host$exe" \
   $(pkg-config --cflags ProductResourceIDConvert) -L"$prefix/lib" -lProductResourceIDConvert \
   $(pkg-config --libs ACE)
 expect_output "NE=42 separator=;" "$scratch/own_services_host$exe"
 # The class over C on the host's own services (";" and "OS=9"), in one
 # program with the library's default ones.
 # shellcheck disable=SC2086
-step "$cxx" -std=c++17 "${strict[@]}" -DPRIDC_CLASS_OVER_C -DPRIDC_HOST_SERVICES -I"$here" \
-  "$here/runtimes/OtherRuntimeHost.cpp" "$here/HostServices.cpp" -o "$scratch/own_over_c_host$exe" \
-  $c_flags
+step "$cxx" -std=c++17 "${strict[@]}" -DPRIDC_CLASS_OVER_C -DPRIDC_HOST_SERVICES -I"$support" \
+  "$here/runtimes/OtherRuntimeHost.cpp" "$support/RecordingServices.cpp" \
+  -o "$scratch/own_over_c_host$exe" $c_flags
 expect_output "NE=42" "$scratch/own_over_c_host$exe" devid2fdn 42
 expect_output $'dn_separator=;\ndn_localne=OS=9' "$scratch/own_over_c_host$exe" params
 hosts+=("$scratch/c_host$exe" "$scratch/default_services_host$exe"

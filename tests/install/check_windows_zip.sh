@@ -363,10 +363,10 @@ for services in default own; do
   sources=("$here/runtimes/OtherRuntimeHost.cpp")
   if [[ $services == own ]]; then
     defines+=(-DPRIDC_HOST_SERVICES)
-    sources+=("$here/HostServices.cpp")
+    sources+=("$here/../support/RecordingServices.cpp")
   fi
   "$MINGW_CXX" -std=c++17 -Wall -Wextra -Wpedantic -Werror -D_GLIBCXX_USE_CXX11_ABI=0 "${defines[@]}" \
-    "-I$unpacked/include/ProductResourceIDConvert" "-I$here" "${sources[@]}" \
+    "-I$unpacked/include/ProductResourceIDConvert" "-I$here/../support" "${sources[@]}" \
     "$unpacked/lib/libProductResourceIDConvertC.dll.a" -static -o "$program" \
     >"$runtimes/build.log" 2>&1 ||
     { cat "$runtimes/build.log" >&2; fail "the host with $services services does not build"; }

@@ -73,12 +73,14 @@ void appendDeviceId(std::string& text, std::uint32_t id) {
 ValueConverter::ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
     : converter_(converter), conversion_(conversion), separator_(converter.GetNEDNSeparator()) {}
 
+// The members' buffers are reused from one value to the next, so that a
+// batch allocates nothing per line once they have grown to its longest.
 ValueConverter::Failure ValueConverter::convert(std::string_view value, std::string& output) {
   if (takesDeviceIds(conversion_)) {
     const std::optional<std::uint32_t> id = parseDeviceId(value);
     if (!id) return Failure::kNotADeviceId;
     // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and
-    // neither fails.
+    // neither fails nor traces (the class's promise, ProductResourceIDConvert.h).
     shared::DeviceIdDn dn;
     output.append(dn, shared::writeDeviceIdDn(*id, dn));
     return Failure::kNone;
@@ -107,7 +109,8 @@ ValueConverter::Failure ValueConverter::convert(std::string_view value, std::str
 }
 
 ValueConverter::Failure ValueConverter::readDeviceId(std::string_view dn, std::string& output) {
-  // The class reads a DN with this same routine and traces only when it
+  // The class reads a DN with this same routine and, as it promises
+  // (ProductResourceIDConvert.h), traces and calls a service only when it
   // fails, so a DN it takes is read here as it is, without the copy into a
   // std::string that its members take.
   const std::int64_t number = shared::dn::deviceIdOfDn(dn, separator_);

@@ -47,9 +47,7 @@ class ValueConverter {
   ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion);
 
   // Converts `value`. On success returns kNone and appends the text to
-  // print to `output`; on failure leaves `output` as it was. The buffers are
-  // reused from one value to the next, so a batch allocates nothing per line
-  // once they have grown to its longest line.
+  // print to `output`; on failure leaves `output` as it was.
   [[nodiscard]] Failure convert(std::string_view value, std::string& output);
 
  private:

@@ -14,14 +14,15 @@
 // command faults makes each service throw at the first instance() in turn
 // and says what instance() threw and whether the next one made a converter.
 //
-// Built with PRIDC_HOST_SERVICES it brings services of its own
-// (../HostServices.cpp, built with it): its settings know the separator ";"
-// and the local NM "OS=9", and say on standard error which key was asked
-// ("lookup KEY"); its trace writes each record to standard error as
-// "L<level> M<module> <text>", and each function trace as "enter M<module>
-// <label>" and "exit M<module> <label>". Built without, it runs on the
-// library's default services: --settings loads their XML file, and their
-// records come to standard error through a sink.
+// Built with PRIDC_HOST_SERVICES it brings services of its own, the tests'
+// recording double (../../support/RecordingServices.cpp, built with it):
+// its settings know the separator ";" and the local NM "OS=9", and say on
+// standard error which key was asked ("lookup KEY"); its trace writes each
+// record to standard error as "L<level> M<module> <text>", and each
+// function trace as "enter M<module> <label>" and "exit M<module> <label>".
+// Built without, it runs on the library's default services: --settings
+// loads their XML file, and their records come to standard error through a
+// sink.
 
 #include <ProductResourceIDConvert.h>
 
@@ -33,7 +34,7 @@
 
 #if defined(PRIDC_HOST_SERVICES)
 
-#include "HostServices.h"
+#include "RecordingServices.h"
 
 #else
 
@@ -82,16 +83,15 @@ bool convert(ProductResourceIDConvert& converter, const std::string& command,
 int faults() {
   const struct {
     const char* service;
-    void (*fail)();
-  } cases[] = {{"lookup", host_services::failNextLookup},
-               {"trace", host_services::failNextTraceCheck}};
+    void (*fail)(int);
+  } cases[] = {{"lookup", recording::throwOnLookup}, {"trace", recording::throwOnTraceCheck}};
   for (const auto& fault : cases) {
     ProductResourceIDConvert::destroy();
-    fault.fail();
+    fault.fail(1);
     try {
       static_cast<void>(ProductResourceIDConvert::instance());
       std::printf("%s: nothing thrown\n", fault.service);
-    } catch (const host_services::Unavailable& error) {
+    } catch (const recording::Failure& error) {
       std::printf("%s: %s\n", fault.service, error.what());
     } catch (const std::exception& error) {
       std::printf("%s: another exception: %s\n", fault.service, error.what());
@@ -108,7 +108,9 @@ int faults() {
 int main(int argc, char* argv[]) {
   int first = 1;
 #if defined(PRIDC_HOST_SERVICES)
-  host_services::reportTo(stderr);
+  recording::setSetting("/vorn/eam/dn_separator", ";");
+  recording::setSetting("/vorn/eam/dn_localne", "OS=9");
+  recording::reportTo(stderr);
 #else
   pridc_trace_to_sink(&toStderr, nullptr);
   pridc_trace_level(1);
