@@ -186,20 +186,36 @@ standard error and in the exit status.
 This package contains the command, its manual page and its bash
 completion.")
 
-# Pure Python, so one package for every architecture. It loads the run-time
-# library of the interpreter's own architecture, which an Architecture: all
-# package's dependency names (the native one); so it has no Multi-Arch field
-# ("foreign" would let it stand in for an interpreter of another
-# architecture, which could not load the library it got). It depends on the
-# run-time package of the same version in the form that survives a binNMU of
-# that package. postinst and prerm byte-compile the modules and remove the
-# byte code, as Debian's Python packages do.
+# The Python package, as Debian packages a Python extension: with its
+# accelerator, the stable-ABI module _speedups.abi3.so, it is of the build's
+# architecture, like the run-time package whose exact version it then
+# depends on. One file serves every CPython from 3.10 on, so it depends on
+# python3 of at least that version and, as Debian's stable-ABI extensions
+# do, on no highest one; dpkg-shlibdeps adds the C run-time that the module
+# links. It has no Multi-Arch field: the module's path names no
+# architecture, so that two architectures cannot be installed side by side
+# ("same"), and "foreign" would let it stand in for an interpreter of another
+# architecture, which could not load its module. Without the headers of
+# python3-dev the build makes no accelerator, and the package is the pure
+# Python one for every architecture, which depends on the run-time package of
+# its version in the form that survives a binNMU of that package. postinst and
+# prerm byte-compile the modules and remove the byte code, as Debian's Python
+# packages do.
 set(CPACK_COMPONENT_PYTHON_DISPLAY_NAME "Python package")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${pridc_deb_python})
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
-set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
-set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-  "python3, ${pridc_deb_runtime} (>= ${PROJECT_VERSION}), ${pridc_deb_runtime} (<< ${PROJECT_VERSION}.1~)")
+if(TARGET pridc_speedups)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3 (>= 3.10~), ${pridc_deb_runtime} (= ${PROJECT_VERSION})")
+  set(pridc_deb_python_accelerator "
+A compiled accelerator for CPython's stable ABI converts single device IDs,
+and ctypes does where it does not load.")
+else()
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3, ${pridc_deb_runtime} (>= ${PROJECT_VERSION}), ${pridc_deb_runtime} (<< ${PROJECT_VERSION}.1~)")
+  set(pridc_deb_python_accelerator "")
+endif()
 set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
   ${pridc_debian_dir}/python/postinst
   ${pridc_debian_dir}/python/prerm)
@@ -211,7 +227,7 @@ the converter with which the adapter layer of a network-management server
 converts between the three names of a managed object: the resource DN, the
 FDN and the 32-bit device ID. It calls the converter's C library through
 ctypes, one value at a time or in batches of lists and iterables, loads the
-settings file and routes the converter's trace into logging.
+settings file and routes the converter's trace into logging.${pridc_deb_python_accelerator}
 
 This package contains the Python 3 module.")
 

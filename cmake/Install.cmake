@@ -52,7 +52,7 @@ set(pridc_if_system_libdir "
   set(pridc_system_libdirs \"${pridc_system_libdirs}\")
   list(FIND pridc_system_libdirs \"${pridc_installed_libdir}\" pridc_found)
   if(NOT pridc_found EQUAL -1)")
-if(PRIDC_ELF AND TARGET ridconv)
+if(PRIDC_ELF AND TARGET ridconv AND NOT PRIDC_STATIC)
   file(RELATIVE_PATH pridc_bin_to_lib "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
   set_target_properties(ridconv PROPERTIES INSTALL_RPATH "$ORIGIN/${pridc_bin_to_lib}")
 endif()
@@ -60,7 +60,9 @@ endif()
 # The versioned library goes with the run time; the unversioned link, which
 # only the linker reads, goes with the headers. Two export sets: the linked
 # class, which needs ACE, and the C library with the class over it, which
-# need nothing else (ProductResourceIDConvertConfig.cmake.in).
+# need nothing else (ProductResourceIDConvertConfig.cmake.in). A static
+# build's libraries go with the headers, and the platform seam's with them,
+# which the services and the C library leave to their host's link.
 function(pridc_install_libraries export_set)
   install(TARGETS ${ARGN}
     EXPORT ${export_set}
@@ -72,8 +74,13 @@ function(pridc_install_libraries export_set)
     DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
     COMPONENT development)
 endfunction()
+if(PRIDC_STATIC)
+  set(pridc_port ProductResourceIDConvertPort)
+else()
+  set(pridc_port "")
+endif()
 pridc_install_libraries(ProductResourceIDConvertTargets
-  ProductResourceIDConvert ProductResourceIDConvertPlatform)
+  ProductResourceIDConvert ProductResourceIDConvertPlatform ${pridc_port})
 pridc_install_libraries(ProductResourceIDConvertCTargets
   ProductResourceIDConvertC ProductResourceIDConvertClassOverC)
 
@@ -139,7 +146,8 @@ endif()
 # looks by default (component jni; on Windows in bin/, beside the DLLs it
 # needs). The jar finds the glue from its own folder under any prefix; the
 # glue finds the C library in the folder above its own, a run path taken out
-# where that is one of the system's.
+# where that is one of the system's (a static build's glue holds the C
+# library).
 if(TARGET pridc_java)
   get_target_property(pridc_javadir pridc_java PRIDC_INSTALL_JAVADIR)
   get_target_property(pridc_jnidir pridc_java PRIDC_INSTALL_JNIDIR)
@@ -153,7 +161,7 @@ if(TARGET pridc_java)
     install_jar(pridc_java DESTINATION ${pridc_javadir} COMPONENT java)
   endif()
   install(TARGETS ProductResourceIDConvertJni LIBRARY DESTINATION ${pridc_jnidir} COMPONENT jni)
-  if(PRIDC_ELF)
+  if(PRIDC_ELF AND NOT PRIDC_STATIC)
     set_target_properties(ProductResourceIDConvertJni PROPERTIES INSTALL_RPATH "$ORIGIN/..")
     install(CODE "${pridc_if_system_libdir}
         file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${pridc_jnidir}/$<TARGET_FILE_NAME:ProductResourceIDConvertJni>\")
@@ -164,8 +172,14 @@ endif()
 
 # --- CMake package -----------------------------------------------------------
 
+# A static build's package finds what its libraries link.
+if(PRIDC_STATIC)
+  set(pridc_package_config cmake/ProductResourceIDConvertStaticConfig.cmake.in)
+else()
+  set(pridc_package_config cmake/ProductResourceIDConvertConfig.cmake.in)
+endif()
 configure_package_config_file(
-  cmake/ProductResourceIDConvertConfig.cmake.in
+  ${pridc_package_config}
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvertConfig.cmake
   INSTALL_DESTINATION ${PRIDC_INSTALL_CMAKEDIR})
 # The major version is the SOVERSION: within it, hosts keep linking.
@@ -201,10 +215,40 @@ endif()
 # path: pkg-config then leaves out -L of a directory the linker searches by
 # itself, which a path through ${pcfiledir}/../.. would not be taken for,
 # and which would come before the host's own -L.
-if(PRIDC_ELF)
+if(PRIDC_ELF AND NOT PRIDC_STATIC)
   set(PRIDC_PC_RUN_PATH "-Wl,-rpath,\${libdir} ")
 else()
   set(PRIDC_PC_RUN_PATH "")
+endif()
+# A static build's files define PRIDC_STATIC for the host, and say what
+# `pkg-config --static` links besides: what the libraries link themselves
+# (the platform seam, the system's threads and dl, ACE and TAO), and for the
+# C library, which a C compiler's host links, the C++ run-time too.
+set(PRIDC_PC_CFLAGS "")
+set(PRIDC_PC_PRIVATE "")
+set(PRIDC_PC_C_PRIVATE "")
+if(PRIDC_STATIC)
+  set(PRIDC_PC_CFLAGS " -DPRIDC_STATIC")
+  find_package(Threads REQUIRED)
+  set(pridc_pc_libs -lProductResourceIDConvertPort ${CMAKE_THREAD_LIBS_INIT})
+  foreach(pridc_library IN LISTS CMAKE_DL_LIBS)
+    list(APPEND pridc_pc_libs -l${pridc_library})
+  endforeach()
+  set(pridc_pc_cxx_runtime ${PRIDC_CXX_RUNTIME})
+  list(TRANSFORM pridc_pc_cxx_runtime REPLACE "^([^/].*)$" "-l\\1")
+  set(pridc_pc_requires "")
+  if(PRIDC_HAVE_TAO)
+    set(pridc_pc_requires TAO_PortableServer)
+  endif()
+  string(JOIN " " pridc_pc_class_libs ${pridc_pc_libs})
+  string(JOIN " " pridc_pc_c_libs -lProductResourceIDConvert -lProductResourceIDConvertPlatform
+    ${pridc_pc_libs} ${pridc_pc_cxx_runtime})
+  string(JOIN " " pridc_pc_c_requires ACE ${pridc_pc_requires})
+  set(PRIDC_PC_PRIVATE "\nLibs.private: ${pridc_pc_class_libs}")
+  if(pridc_pc_requires)
+    string(APPEND PRIDC_PC_PRIVATE "\nRequires.private: ${pridc_pc_requires}")
+  endif()
+  set(PRIDC_PC_C_PRIVATE "\nLibs.private: ${pridc_pc_c_libs}\nRequires.private: ${pridc_pc_c_requires}")
 endif()
 configure_file(cmake/ProductResourceIDConvert.pc.in
   ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc @ONLY)
@@ -214,7 +258,7 @@ install(FILES ${PROJECT_BINARY_DIR}/ProductResourceIDConvert.pc
               ${PROJECT_BINARY_DIR}/ProductResourceIDConvertC.pc
   DESTINATION ${PRIDC_INSTALL_PKGCONFIGDIR}
   COMPONENT development)
-if(PRIDC_PC_RUN_PATH)
+if(PRIDC_ELF)
   install(CODE "${pridc_if_system_libdir}
         foreach(pridc_pc ProductResourceIDConvert.pc ProductResourceIDConvertC.pc)
           set(pridc_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PRIDC_INSTALL_PKGCONFIGDIR}/\${pridc_pc}\")
@@ -228,7 +272,8 @@ if(PRIDC_PC_RUN_PATH)
 endif()
 
 # CPack writes its configuration for the whole build tree: a project that
-# adds this one makes its own packages.
-if(PRIDC_IS_TOP_LEVEL)
+# adds this one makes its own packages. The packages (Debian's, the ZIPs)
+# are of the shared libraries: a static build makes none.
+if(PRIDC_IS_TOP_LEVEL AND NOT PRIDC_STATIC)
   include(cmake/Packaging.cmake)
 endif()

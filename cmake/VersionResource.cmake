@@ -2,12 +2,13 @@
 #
 # On Windows, gives a DLL or program a VERSIONINFO resource: product name,
 # file and product version from the project, and <description>, which
-# Explorer shows in the file's properties. Does nothing elsewhere.
+# Explorer shows in the file's properties. Does nothing elsewhere, nor for a
+# static library, which is no file of its own once linked.
 function(pridc_add_version_resource target description)
-  if(NOT WIN32)
+  get_target_property(type ${target} TYPE)
+  if(NOT WIN32 OR type STREQUAL "STATIC_LIBRARY")
     return()
   endif()
-  get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     set(pridc_file_type VFT_APP)
   else()

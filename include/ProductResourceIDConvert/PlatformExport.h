@@ -24,6 +24,9 @@
 // services are not imported) and hidden on ELF (they stay in the module that
 // defines them); a host whose services live in a library of its own defines
 // VORN_PLATFORM_API itself, as that library's import and export.
+//
+// A static build (PRIDC_STATIC) links the services into the host's module
+// on Windows as well: nothing is imported or exported there.
 
 #include "ClassOverC.h"
 
@@ -35,6 +38,8 @@
 #else
 #define VORN_PLATFORM_API __attribute__((visibility("hidden")))
 #endif
+#elif defined(_WIN32) && defined(PRIDC_STATIC)
+#define VORN_PLATFORM_API
 #elif defined(_WIN32)
 #if defined(VORN_PLATFORM_BUILDING_SERVICES)
 #define VORN_PLATFORM_API __declspec(dllexport)

@@ -86,8 +86,12 @@
 #define PRIDC_CALL
 #endif
 
+/* PRIDC_STATIC: the static library of a static build, which its CMake and
+   pkg-config files define for the host too: nothing is imported. */
 #if defined(_WIN32)
-#if defined(PRIDC_C_BUILDING_LIBRARY)
+#if defined(PRIDC_STATIC)
+#define PRIDC_C_API
+#elif defined(PRIDC_C_BUILDING_LIBRARY)
 #define PRIDC_C_API __declspec(dllexport)
 #else
 #define PRIDC_C_API __declspec(dllimport)

@@ -118,6 +118,13 @@ PRIDC_OVER_C_LOCAL inline int devIdToDn(DevIdToDn convert, pridc_converter* conv
 
 }  // namespace pridc_over_c
 
+// Linked with a static build's C library (PRIDC_STATIC), the host's module
+// holds the linked class too, under the same names: there the class over C
+// has names of its own, as a host's services over C do.
+#if defined(PRIDC_STATIC)
+inline namespace pridc_host {
+#endif
+
 class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
  public:
   // Each member does what the linked class's member of the same name does,
@@ -345,6 +352,10 @@ inline int ProductResourceIDConvert::AdpFDN2DevID(const std::string& strFdn, uns
   devId = id;
   return result;
 }
+
+#if defined(PRIDC_STATIC)
+}  // namespace pridc_host
+#endif
 
 }  // namespace vORNsac
 

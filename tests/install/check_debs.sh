@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages of the build, made the way a user makes them:
-#   check_debs.sh make <build dir> <config> <package dir> <soversion>
+#   check_debs.sh make <build dir> <config> <package dir> <soversion> <accelerator>
 #       runs `cpack -G DEB` on the build into <package dir> and checks the
 #       packages: their names, what each holds, their relations, the shlibs
-#       file, and the copyright and changelog each carries
+#       file, and the copyright and changelog each carries; <accelerator> is
+#       1 when the build made the Python package's accelerator, 0 if not
 #   check_debs.sh lintian <package dir>
 #       runs lintian on each package; any error fails, warnings are shown
 set -euo pipefail
@@ -24,6 +25,7 @@ case $mode in
     config=$3
     out=$4
     soversion=$5
+    accelerator=$6
     runtime=libproductresourceidconvert$soversion
     dev=libproductresourceidconvert-dev
     tool=ridconv
@@ -93,7 +95,15 @@ case $mode in
     holds "$python" 'lib/python3/dist-packages/productresourceidconvert/__init__\.py'
     holds "$python" 'lib/python3/dist-packages/productresourceidconvert/py\.typed'
     lacks "$python" '[^ ]*(__pycache__|\.pyc)[^ ]*'
-    lacks "$python" 'lib/([^ ]*/)?[^/ ]*\.so[^ ]*'
+    # Its one compiled file, where the build made it, is the accelerator
+    # for CPython's stable ABI, beside the modules.
+    if ((accelerator)); then
+      holds "$python" 'lib/python3/dist-packages/productresourceidconvert/_speedups\.abi3\.so'
+      [[ $(dpkg-deb -c "${deb_of[$python]}" | grep -Ec '\.so( |$)') == 1 ]] ||
+        fail "$python holds another shared object than its accelerator"
+    else
+      lacks "$python" 'lib/([^ ]*/)?[^/ ]*\.so[^ ]*'
+    fi
     # Debian's Java policy: the jar named with its version in /usr/share/java
     # and the link without it; the glue in /usr/lib/<triplet>/jni.
     holds "$java" 'share/java/productresourceidconvert-[0-9.]+\.jar'
@@ -132,12 +142,13 @@ case $mode in
     dpkg-deb -x "${deb_of[$runtime]}" "$root"
     dpkg-deb -x "${deb_of[$tool]}" "$root"
     dpkg-deb -x "${deb_of[$jni]}" "$root"
+    dpkg-deb -x "${deb_of[$python]}" "$root"
     while read -r file; do
       run_path=$(readelf -d "$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
       allowed=
       [[ $(basename "$file") != libProductResourceIDConvertC.so.* ]] || allowed='$ORIGIN'
       [[ $run_path == "$allowed" ]] || fail "${file#"$root"}: run path '$run_path'"
-    done < <(find "$root" -type f \( -name '*.so.*' -o -name '*_jni.so' -o -path '*/bin/*' \))
+    done < <(find "$root" -type f \( -name '*.so.*' -o -name '*_jni.so' -o -name '*.abi3.so' -o -path '*/bin/*' \))
     rm -rf "$root"
     # libc's trigger updates the ldconfig cache.
     [[ $(dpkg-deb --ctrl-tarfile "${deb_of[$runtime]}" | tar -xO ./triggers) == "activate-noawait ldconfig" ]] ||
@@ -153,14 +164,29 @@ case $mode in
     depends_on "$dev" "$runtime (= $version)"
     depends_on "$dev" "libace-dev"
     depends_on "$tool" "$runtime (= $version)"
-    # The Python package is for every architecture, and depends on the
-    # run-time package of its version in a form that a binNMU of that one
-    # keeps; it byte-compiles its modules when installed, and removes the
-    # byte code before it is removed.
-    [[ $(field "${deb_of[$python]}" Architecture) == all ]] || fail "$python is not Architecture: all"
-    depends_on "$python" "python3"
-    depends_on "$python" "$runtime (>= $version)"
-    depends_on "$python" "$runtime (<< $version.1~)"
+    # The Python package with its accelerator is of the run-time package's
+    # architecture and needs that package of exactly its version, a python3
+    # that loads modules of the stable ABI its accelerator is built for, and
+    # the C run-time the module links; without an accelerator it is for
+    # every architecture, and depends on the run-time package of its version
+    # in a form that a binNMU of that one keeps. Either way it byte-compiles
+    # its modules when installed, and removes the byte code before it is
+    # removed.
+    if ((accelerator)); then
+      [[ $(field "${deb_of[$python]}" Architecture) == "$(field "${deb_of[$runtime]}" Architecture)" ]] ||
+        fail "$python is not of the run-time package's architecture"
+      depends_on "$python" "python3 (>= 3.10~)"
+      depends_on "$python" "$runtime (= $version)"
+      [[ $(field "${deb_of[$python]}" Depends) == *", libc6 (>= "* ]] ||
+        fail "$python does not depend on the C run-time its accelerator links"
+      ! dpkg-deb -I "${deb_of[$python]}" control | grep -q '^Multi-Arch:' ||
+        fail "$python has a Multi-Arch field"
+    else
+      [[ $(field "${deb_of[$python]}" Architecture) == all ]] || fail "$python is not Architecture: all"
+      depends_on "$python" "python3"
+      depends_on "$python" "$runtime (>= $version)"
+      depends_on "$python" "$runtime (<< $version.1~)"
+    fi
     for script in postinst prerm; do
       dpkg-deb --ctrl-tarfile "${deb_of[$python]}" | tar -tvf - "./$script" | grep -q '^-rwxr-xr-x' ||
         fail "$python: no executable $script"

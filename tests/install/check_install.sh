@@ -10,9 +10,11 @@
 #   check_install.sh ridconv <build dir> <config>
 #       runs the installed ridconv and looks for its manual page and its
 #       bash completion
-#   check_install.sh python <build dir> <config>
+#   check_install.sh python <build dir> <config> <accelerator>
 #       imports the installed Python package with python3, with PYTHONPATH
-#       alone, and converts, with the C library of the prefix
+#       alone, and converts, with the C library of the prefix and, when
+#       <accelerator> is 1 (the build made it), the accelerator installed
+#       beside the modules
 #   check_install.sh java <build dir> <config> <javac> <java>
 #       builds a Java host against the installed jar and runs it with
 #       `java -cp <the jar>:. MyHost`, nothing more: the jar finds its glue,
@@ -197,14 +199,24 @@ case $mode in
     fi
     # Neither PRIDC_LIBRARY nor the build tree, and PYTHONPATH alone: the
     # library is found in the tree that holds the package.
-    output=$(cd "$scratch" && run env -u PRIDC_LIBRARY PYTHONPATH="$(dirname "$package")" \
-      PYTHONDONTWRITEBYTECODE=1 python3 -c '
+    output=$(cd "$scratch" && run env -u PRIDC_LIBRARY -u PRIDC_SPEEDUPS \
+      PYTHONPATH="$(dirname "$package")" PYTHONDONTWRITEBYTECODE=1 python3 -c '
 import productresourceidconvert as pridc
 mapped = {line.split()[-1] for line in open("/proc/self/maps") if "ProductResourceIDConvertC" in line}
-print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
+print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))
+# The module whose function converts single device IDs: the accelerator, or
+# the package itself where it is not in use.
+print(getattr(getattr(pridc.devid_to_fdn, "__self__", None), "__file__", pridc.__name__))') ||
       fail "python3 could not use the installed package"
-    [[ $output == "NE=42 42 $libdir/libProductResourceIDConvertC.so.1"* ]] ||
+    [[ $(head -n 1 <<<"$output") == "NE=42 42 $libdir/libProductResourceIDConvertC.so.1"* ]] ||
       fail "the installed package printed '$output'"
+    converter=$(tail -n 1 <<<"$output")
+    if [[ ${4:-0} == 1 ]]; then
+      [[ $converter == "$package/_speedups.abi3.so" ]] ||
+        fail "single conversions are not the installed accelerator's: $converter"
+    else
+      [[ $converter == productresourceidconvert ]] || fail "an accelerator is in use: $converter"
+    fi
     ;;
   java)
     javac=$4
