@@ -51,10 +51,11 @@ inline constexpr std::int64_t kNoDeviceIdNumber = -1;
 // other character; no digits at all read as 0. Unlike atoi it fails instead
 // of overflowing: the value must lie in -2147483648 ... 4294967295, and a
 // negative value is taken in two's complement (-1 gives 4294967295).
-// Returns the ID (0 ... 4294967295), or kNoDeviceIdNumber. One 64-bit value
-// comes back in a register, where a std::optional is assembled in memory and
-// read back whole, a stalled store forwarding on every call.
+// Returns the ID (0 ... 4294967295), or kNoDeviceIdNumber.
 [[nodiscard]] inline std::int64_t parseDeviceIdNumber(std::string_view text) {
+  // One 64-bit value rather than a std::optional: it comes back in a
+  // register, where an optional is assembled in memory and read back whole,
+  // a stalled store forwarding on every call.
   constexpr std::uint64_t kMaxPositive = 0xFFFFFFFFu;  // the largest ID, unsigned
   constexpr std::uint64_t kMaxNegative = 0x80000000u;  // magnitude of INT32_MIN
 
