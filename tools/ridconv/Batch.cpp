@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "Interruptions.h"
 #include "Messages.h"
 #include "OutputBuffer.h"
@@ -37,30 +37,6 @@ class ReadError : public std::system_error {
   using std::system_error::system_error;
 };
 
-// Bytes whose growth is left uninitialised: a read fills them at once, and
-// zeroing every chunk's room first would cost the reading thread, which sets
-// the pace, a pass over all of the input.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <typename U>
-  explicit UninitialisedAllocator(const UninitialisedAllocator<U>& /*other*/) noexcept {}
-
-  template <typename U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-};
-using Bytes = std::vector<char, UninitialisedAllocator<char>>;
-
 // Lines of the input, as one read gave them.
 struct Chunk {
   // A line longer than kMaxLineLength ended just before `text`; its bytes
@@ -68,7 +44,7 @@ struct Chunk {
   bool afterLongLine = false;
   // Whole lines, each ending with "\n" except the last line of an input that
   // does not end with one.
-  Bytes text;
+  ByteBuffer text;
 
   [[nodiscard]] bool empty() const { return !afterLongLine && text.empty(); }
 };
@@ -91,7 +67,7 @@ class ChunkReader {
  private:
   int fd_;
   std::size_t readSize_;
-  Bytes partial_;            // the start of a line that has not ended yet
+  ByteBuffer partial_;       // the start of a line that has not ended yet
   bool inLongLine_ = false;  // dropping the rest of a line that is too long
   bool atEnd_ = false;
 };
@@ -113,12 +89,11 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
   }
 }
 
-// The length of the line from `begin` to `end`, without its line end: a
-// carriage return just before `end` is left out, whether a newline follows
-// (CR LF) or may still follow in the next read.
-[[nodiscard]] std::size_t lineLength(Bytes::const_iterator begin, Bytes::const_iterator end) {
-  const auto length = static_cast<std::size_t>(end - begin);
-  return length > 0 && *(end - 1) == '\r' ? length - 1 : length;
+// The length of `line`, without its line end: a carriage return at its end
+// is left out, whether a newline follows (CR LF) or may still follow in the
+// next read.
+[[nodiscard]] std::size_t lineLength(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
 }
 
 ChunkReader::ChunkReader(int fd, std::size_t readSize)
@@ -126,8 +101,8 @@ ChunkReader::ChunkReader(int fd, std::size_t readSize)
 
 bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting) {
   chunk.afterLongLine = false;
-  Bytes& text = chunk.text;
-  text.assign(partial_.begin(), partial_.end());
+  ByteBuffer& text = chunk.text;
+  text.assign(partial_.view());
   partial_.clear();
   if (atEnd_) {
     text.clear();
@@ -136,15 +111,15 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
 
   if (!inputReady(fd_)) beforeWaiting();
   const std::size_t kept = text.size();
-  text.resize(kept + readSize_);
+  char* const room = text.room(readSize_);
   std::size_t count = 0;
   try {
-    count = readSome(fd_, text.data() + kept, readSize_);
+    count = readSome(fd_, room, readSize_);
   } catch (const std::system_error& error) {
     text.clear();
     throw ReadError(error.code());
   }
-  text.resize(kept + count);
+  text.commit(room + count);
   if (count == 0) {
     atEnd_ = true;
     // An interrupted run converts no more; at the true end, the last line
@@ -166,23 +141,23 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
 
   // Only the first line of `text` can be longer than the cap: what follows
   // its end came in this one read.
-  const auto firstLineEnd =
-      std::find(text.begin() + static_cast<std::ptrdiff_t>(kept), text.end(), '\n');
-  if (inLongLine_ || lineLength(text.begin(), firstLineEnd) > kMaxLineLength) {
-    if (firstLineEnd == text.end()) {
+  const std::string_view read = text.view();
+  const std::size_t firstLineEnd = read.find('\n', kept);
+  if (inLongLine_ || lineLength(read.substr(0, firstLineEnd)) > kMaxLineLength) {
+    if (firstLineEnd == std::string_view::npos) {
       inLongLine_ = true;
       text.clear();
       return true;
     }
     inLongLine_ = false;
     chunk.afterLongLine = true;
-    text.erase(text.begin(), firstLineEnd + 1);
+    text.eraseFront(firstLineEnd + 1);
   }
 
   // The chunk ends after its last newline; the rest starts the next one.
-  const auto lastLineEnd = std::find(text.rbegin(), text.rend(), '\n').base();
-  partial_.assign(lastLineEnd, text.end());
-  text.erase(lastLineEnd, text.end());
+  const std::size_t lastLineEnd = text.view().rfind('\n') + 1;  // 0 when there is none
+  partial_.assign(text.view().substr(lastLineEnd));
+  text.truncate(lastLineEnd);
   return true;
 }
 
@@ -197,7 +172,7 @@ struct ChunkWork {
   };
 
   Chunk input;
-  std::string output;
+  ByteBuffer output;
   std::vector<FailedLine> failures;
   std::size_t lines = 0;
   // Set by the worker under the pool's lock once the fields above are final.
@@ -218,19 +193,46 @@ struct ChunkWork {
 // for each line that failed, as soon as it has.
 template <typename OnFailure>
 void convertChunk(ValueConverter& values, ChunkWork& work, OnFailure&& onFailure) {
+  ByteBuffer& output = work.output;
+  std::size_t lines = 0;
   if (work.input.afterLongLine) {
-    onFailure(ChunkWork::FailedLine{++work.lines, ValueConverter::Failure::kLineTooLong, {}});
-    work.output += '\n';
+    onFailure(ChunkWork::FailedLine{++lines, ValueConverter::Failure::kLineTooLong, {}});
+    output.push_back('\n');
   }
-  const Bytes& text = work.input.text;
-  forEachLine(std::string_view(text.data(), text.size()), [&](std::string_view line) {
-    ++work.lines;
-    const ValueConverter::Failure failure = values.convert(line, work.output);
-    if (failure != ValueConverter::Failure::kNone) {
-      onFailure(ChunkWork::FailedLine{work.lines, failure, line});
-    }
-    work.output += '\n';
+  // Results are written through `out` into room reserved a step at a time:
+  // a local that no store of a result can change, where the text's own
+  // length would be stored and read back for every line.
+  constexpr std::size_t kStep = std::size_t{64} << 10;
+  char* out = output.room(kStep);
+  char* room = out + kStep;
+  const auto reserveStep = [&] {
+    out = output.room(kStep);
+    room = out + kStep;
+  };
+  const ByteBuffer& text = work.input.text;
+  values.withConversionInPlace([&](const auto& convertInPlace) {
+    forEachLine(text.view(), [&](std::string_view line) {
+      ++lines;
+      // A result and its "\n".
+      if (static_cast<std::size_t>(room - out) <= kInPlaceMax) {
+        output.commit(out);
+        reserveStep();
+      }
+      if (char* const end = convertInPlace(line, out)) {
+        out = end;
+      } else {
+        output.commit(out);
+        const ValueConverter::Failure failure = values.convert(line, output);
+        if (failure != ValueConverter::Failure::kNone) {
+          onFailure(ChunkWork::FailedLine{lines, failure, line});
+        }
+        reserveStep();
+      }
+      *out++ = '\n';
+    });
   });
+  output.commit(out);
+  work.lines = lines;
 }
 
 // Writes the results of a chunk after what `output` holds. Those of a large
@@ -267,7 +269,7 @@ void writeResults(OutputBuffer& output, std::string_view results) {
         reportFailure(linesBefore + line.line, line.failure, line.value);
       });
       linesBefore += work.lines;
-      writeResults(output, work.output);
+      writeResults(output, work.output.view());
     }
   } catch (const ReadError& error) {
     output.flush();
@@ -426,7 +428,7 @@ class Pipeline {
     }
     failed_ = failed_ || !work.failures.empty();
     linesBefore_ += work.lines;
-    writeResults(output_, work.output);
+    writeResults(output_, work.output.view());
     spare_.push_back(std::move(inFlight_.front()));
     inFlight_.pop_front();
   }
