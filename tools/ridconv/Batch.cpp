@@ -295,13 +295,14 @@ void convertChunkForLater(ValueConverter& values, ChunkWork& work) {
 
 // A fixed set of threads that convert the chunks handed to them, the oldest
 // first, each with a value converter of its own; the converter's conversions
-// take no lock. Where no thread can be started at all, a chunk is converted
-// on the calling thread when it is handed over.
+// take no lock. The calling thread converts them too, while it waits for one
+// (waitFor). Where no thread can be started at all, a chunk is converted on
+// the calling thread when it is handed over.
 class ChunkConverters {
  public:
   ChunkConverters(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                   unsigned threads)
-      : converter_(converter), conversion_(conversion) {
+      : converter_(converter), conversion_(conversion), callerValues_(converter, conversion) {
     startThreadsWithoutInterrupts([&] {
       try {
         while (threads_.size() < threads) {
@@ -327,8 +328,7 @@ class ChunkConverters {
   // Has `work` converted. REQUIRES: `work` stays put until waitFor(work).
   void convert(ChunkWork& work) {
     if (threads_.empty()) {
-      ValueConverter values(converter_, conversion_);
-      convertChunkForLater(values, work);
+      convertChunkForLater(callerValues_, work);
       work.converted = true;
       return;
     }
@@ -339,10 +339,25 @@ class ChunkConverters {
     queued_.notify_one();
   }
 
-  // Waits until `work` is converted; rethrows what converting it threw.
+  // Waits until `work` is converted, converting the chunks still queued
+  // meanwhile; rethrows what converting `work` threw. A calling thread that
+  // only slept here would, once woken, wait for a processor that the threads
+  // keep busy until the queue runs dry: each time the chunks it reads come
+  // late, and the threads wait for them in turn.
   void waitFor(ChunkWork& work) {
     std::unique_lock<std::mutex> lock(mutex_);
-    converted_.wait(lock, [&] { return work.converted; });
+    while (!work.converted) {
+      if (queue_.empty()) {
+        converted_.wait(lock);
+        continue;
+      }
+      ChunkWork& queued = *queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      convertChunkForLater(callerValues_, queued);
+      lock.lock();
+      queued.converted = true;
+    }
     lock.unlock();
     if (work.error) std::rethrow_exception(work.error);
   }
@@ -384,6 +399,7 @@ class ChunkConverters {
   std::deque<ChunkWork*> queue_;
   bool stopping_ = false;
   std::deque<ValueConverter> values_;  // one for each thread, which it alone uses
+  ValueConverter callerValues_;        // the calling thread's
   std::vector<std::thread> threads_;
 };
 
@@ -454,12 +470,14 @@ class Pipeline {
 
 // On `workers` threads, a chunk of lines each, the converter's conversions
 // taking no lock; results and messages are written in input order, a chunk at
-// a time.
+// a time. The calling thread, which reads and writes, is one of them: it
+// converts while it waits for a chunk to write, so that no more threads want
+// a processor than there are.
 [[nodiscard]] bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter,
                                           Conversion conversion, unsigned workers) {
   // Twice as many chunks as threads: while the reading thread writes one
   // and reads the next, every worker has one to convert and one waiting.
-  Pipeline pipeline(converter, conversion, workers, std::size_t{2} * workers);
+  Pipeline pipeline(converter, conversion, workers - 1, std::size_t{2} * workers);
   ChunkReader input(kStandardInput);
   bool readFailed = false;
   try {
