@@ -349,20 +349,26 @@ class ChunkConverters {
     while (!work.converted) {
       if (queue_.empty()) {
         converted_.wait(lock);
-        continue;
+      } else {
+        convertOldestQueued(callerValues_, lock);
       }
-      ChunkWork& queued = *queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      convertChunkForLater(callerValues_, queued);
-      lock.lock();
-      queued.converted = true;
     }
     lock.unlock();
     if (work.error) std::rethrow_exception(work.error);
   }
 
  private:
+  // Converts the oldest queued chunk with `values`, `lock` released
+  // meanwhile. REQUIRES: `lock` holds mutex_, and a chunk is queued.
+  void convertOldestQueued(ValueConverter& values, std::unique_lock<std::mutex>& lock) {
+    ChunkWork& work = *queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    convertChunkForLater(values, work);
+    lock.lock();
+    work.converted = true;
+  }
+
   // Stops the threads once each has finished its chunk; chunks still queued
   // are left unconverted.
   void stop() {
@@ -380,12 +386,7 @@ class ChunkConverters {
     for (;;) {
       queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      ChunkWork& work = *queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      convertChunkForLater(values, work);
-      lock.lock();
-      work.converted = true;
+      convertOldestQueued(values, lock);
       // Only the reading thread waits for chunks.
       converted_.notify_one();
     }
