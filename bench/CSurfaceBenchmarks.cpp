@@ -206,7 +206,10 @@ void addBatches(std::vector<summary::Comparison>& out) {
   add("floor:read_joined" + suffix, [](benchmark::State& state) {
     overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, int* statuses,
                                 std::size_t count, std::size_t* firstFailed) {
-      return floors::deviceIdsOfDnsJoined(text, kDelimiter, ids, statuses, count, firstFailed);
+      // The converter's separator, read once as the batch reads it once.
+      static const std::string separator = ProductResourceIDConvert::instance()->GetNEDNSeparator();
+      return floors::deviceIdsOfDnsJoined(text, kDelimiter, separator, ids, statuses, count,
+                                          firstFailed);
     });
   });
 

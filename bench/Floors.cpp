@@ -60,8 +60,9 @@ std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t coun
   return static_cast<std::size_t>(out - buffer);
 }
 
-int deviceIdsOfDnsJoined(std::string_view text, char delimiter, std::uint32_t* devIds,
-                         int* statuses, std::size_t count, std::size_t* firstFailed) {
+int deviceIdsOfDnsJoined(std::string_view text, char delimiter, std::string_view separator,
+                         std::uint32_t* devIds, int* statuses, std::size_t count,
+                         std::size_t* firstFailed) {
   if (count == 0 ? !text.empty() : pridc_c::countOf(delimiter, text) != count - 1) {
     return PRIDC_E_ARGUMENT;
   }
@@ -74,8 +75,8 @@ int deviceIdsOfDnsJoined(std::string_view text, char delimiter, std::uint32_t* d
     const char* const dnEnd = last ? end
                                    : static_cast<const char*>(std::memchr(
                                          at, delimiter, static_cast<std::size_t>(end - at)));
-    const std::int64_t read =
-        shared::dn::deviceIdOfDn(std::string_view(at, static_cast<std::size_t>(dnEnd - at)), ",");
+    const std::int64_t read = shared::dn::deviceIdOfDn(
+        std::string_view(at, static_cast<std::size_t>(dnEnd - at)), separator);
     const bool converted = read != shared::dn::kNoDeviceIdNumber;
     devIds[i] = converted ? static_cast<std::uint32_t>(read) : 0;
     if (statuses != nullptr) statuses[i] = converted ? PRIDC_OK : PRIDC_E_CONVERSION;
