@@ -181,6 +181,37 @@ void addDeviceIdToDn(std::vector<summary::Comparison>& out) {
                  "floor:to_chars_into/varied_ids", 2, true});
 }
 
+// The single DN -> device-ID call over DNs of `components` components, beside
+// the class's floor for the same reading: std::from_chars of the first
+// component's number.
+void addDnToDeviceId(int components, std::vector<summary::Comparison>& out) {
+  const std::string suffix = "/components:" + std::to_string(components);
+  add("pridc_fdn_to_devid" + suffix, [components](benchmark::State& state) {
+    const std::vector<inputs::Dn>& dns = inputs::dnsOf(components);
+    ProductResourceIDConvert* const cvt = ProductResourceIDConvert::instance();
+    bool same = true;
+    for (std::size_t i = 0; i < dns.size() && same; ++i) {
+      std::uint32_t id = 0xDEADBEEFu;
+      unsigned int expected = 0;
+      same = pridc_fdn_to_devid(dns[i].text.data(), dns[i].text.size(), &id) == PRIDC_OK &&
+             cvt->AdpFDN2DevID(dns[i].text, expected) == 0 && id == expected;
+    }
+    if (!checked(state, same)) return;
+    std::size_t index = 0;
+    measure(state, dns.size(), [&] {
+      const inputs::Dn& dn = dns[inputs::next(index, dns.size())];
+      std::uint32_t id = 0;
+      const int code = pridc_fdn_to_devid(dn.text.data(), dn.text.size(), &id);
+      benchmark::DoNotOptimize(id);
+      return code;
+    });
+  });
+  const std::string of =
+      std::to_string(components) + (components == 1 ? " component" : " components");
+  out.push_back({"pridc_fdn_to_devid, " + of, "pridc_fdn_to_devid" + suffix,
+                 "floor:from_chars" + suffix, 2.5, true});
+}
+
 void addBatches(std::vector<summary::Comparison>& out) {
   const std::string suffix = "/batch:" + std::to_string(batch().ids.size());
   add("pridc_devids_to_fdns" + suffix, [](benchmark::State& state) {
@@ -229,6 +260,8 @@ std::vector<summary::Comparison> registerCSurfaceBenchmarks() {
 
   std::vector<summary::Comparison> comparisons;
   addDeviceIdToDn(comparisons);
+  // The floor of each is registered with the class's own conversions.
+  for (const int components : {1, 10}) addDnToDeviceId(components, comparisons);
   addBatches(comparisons);
   return comparisons;
 }

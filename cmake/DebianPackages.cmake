@@ -6,6 +6,8 @@
 #   ridconv                          ridconv      the command, its manual page
 #                                                 and bash completion
 #   python3-productresourceidconvert python       the Python package
+#   libproductresourceidconvert-java java         the Java binding's jar
+#   libproductresourceidconvert-jni  jni          its JNI glue
 #
 # The run-time package is named after the SONAME, as Debian names library
 # packages, so that a new major version can be installed beside the old one.
@@ -18,6 +20,8 @@ set(pridc_deb_runtime libproductresourceidconvert${pridc_soversion})
 set(pridc_deb_dev libproductresourceidconvert-dev)
 set(pridc_deb_tool ridconv)
 set(pridc_deb_python python3-productresourceidconvert)
+set(pridc_deb_java libproductresourceidconvert-java)
+set(pridc_deb_jni libproductresourceidconvert-jni)
 
 # --- copyright and changelog -------------------------------------------------
 
@@ -60,6 +64,10 @@ if(TARGET ridconv)
   pridc_install_debian_docs(ridconv ${pridc_deb_tool})
 endif()
 pridc_install_debian_docs(python ${pridc_deb_python})
+if(TARGET pridc_java)
+  pridc_install_debian_docs(java ${pridc_deb_java})
+  pridc_install_debian_docs(jni ${pridc_deb_jni})
+endif()
 
 # --- the packages -------------------------------------------------------------
 
@@ -73,6 +81,9 @@ if(TARGET ridconv)
   list(APPEND CPACK_COMPONENTS_ALL ridconv)
 endif()
 list(APPEND CPACK_COMPONENTS_ALL python)
+if(TARGET pridc_java)
+  list(APPEND CPACK_COMPONENTS_ALL java jni)
+endif()
 # name_version_arch.deb, as Debian names them.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE productresourceidconvert)
@@ -81,7 +92,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # -dbgsym packages, which this build does not make).
 set(CPACK_STRIP_FILES ON)
 # Depends: of the binaries are read off them by dpkg-shlibdeps, so they name
-# the versioned ACE, pugixml and C++ run-time packages this build linked.
+# the versioned ACE and C++ run-time packages this build linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ridconv links this project's libraries, which are in no installed package
 # yet: dpkg-shlibdeps finds them in the build tree and leaves them to the
@@ -203,3 +214,51 @@ ctypes, one value at a time or in batches of lists and iterables, loads the
 settings file and routes the converter's trace into logging.
 
 This package contains the Python 3 module.")
+
+# The Java binding, as Debian's Java policy has it: the jar, pure Java, in a
+# package for every architecture, which depends on the glue's package of
+# its version in the form that survives a binNMU of that one, and on no JRE
+# (a library's users choose theirs); the glue, in /usr/lib/<triplet>/jni on
+# the JVM's default library path, in a package of its architecture that
+# depends on the run-time package of exactly its version (and, through
+# dpkg-shlibdeps, on the C run-time it links).
+if(TARGET pridc_java)
+  set(CPACK_COMPONENT_JAVA_DISPLAY_NAME "Java binding")
+  set(CPACK_DEBIAN_JAVA_PACKAGE_NAME ${pridc_deb_java})
+  set(CPACK_DEBIAN_JAVA_PACKAGE_SECTION java)
+  set(CPACK_DEBIAN_JAVA_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_JAVA_PACKAGE_DEPENDS
+    "${pridc_deb_jni} (>= ${PROJECT_VERSION}), ${pridc_deb_jni} (<< ${PROJECT_VERSION}.1~)")
+  set(CPACK_DEBIAN_JAVA_DESCRIPTION
+    "convert device IDs, FDNs and resource DNs in Java
+productresourceidconvert is the Java interface of ProductResourceIDConvert,
+the converter with which the adapter layer of a network-management server
+converts between the three names of a managed object: the resource DN, the
+FDN and the 32-bit device ID. It calls the converter's C library through JNI
+glue, one value at a time or in batches of arrays, takes the settings file or
+the host's own settings, and routes the converter's trace into
+System.Logger.
+
+This package contains the jar, /usr/share/java/productresourceidconvert.jar.")
+
+  set(CPACK_COMPONENT_JNI_DISPLAY_NAME "JNI glue of the Java binding")
+  set(CPACK_COMPONENT_JNI_DEPENDS runtime)
+  set(CPACK_DEBIAN_JNI_PACKAGE_NAME ${pridc_deb_jni})
+  set(CPACK_DEBIAN_JNI_PACKAGE_SECTION java)
+  set(CPACK_DEBIAN_JNI_PACKAGE_MULTIARCH ${pridc_deb_multiarch})
+  # The JVM loads the glue by its path: it is in no folder of the dynamic
+  # linker's cache, and the package needs no ldconfig (see the run-time
+  # package above for how CPack is kept from adding it).
+  set(CPACK_DEBIAN_JNI_PACKAGE_CONTROL_EXTRA
+    ${pridc_debian_out}/no-maintainer-scripts/postinst
+    ${pridc_debian_out}/no-maintainer-scripts/postrm)
+  set(CPACK_DEBIAN_JNI_DESCRIPTION
+    "convert device IDs, FDNs and resource DNs in Java - JNI glue
+productresourceidconvert is the Java interface of ProductResourceIDConvert,
+the converter with which the adapter layer of a network-management server
+converts between the three names of a managed object: the resource DN, the
+FDN and the 32-bit device ID.
+
+This package contains the JNI glue between the jar and the converter's C
+library, in the folder where the JVM looks for JNI libraries.")
+endif()

@@ -5,6 +5,7 @@
 #   runtime      the shared libraries (libproductresourceidconvert1)
 #   development  headers, .so links, CMake and pkg-config files (-dev)
 #   ridconv      the command, its manual page and its bash completion
+#   java, jni    the Java binding's jar and its JNI glue
 #
 # Every installed header goes flat into one directory of its own,
 # <includedir>/ProductResourceIDConvert, and that directory is the include
@@ -57,12 +58,24 @@ if(PRIDC_ELF AND TARGET ridconv)
 endif()
 
 # The versioned library goes with the run time; the unversioned link, which
-# only the linker reads, goes with the headers.
-install(TARGETS ProductResourceIDConvert ProductResourceIDConvertPlatform ProductResourceIDConvertC
-  EXPORT ProductResourceIDConvertTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+# only the linker reads, goes with the headers. Two export sets: the linked
+# class, which needs ACE, and the C library with the class over it, which
+# need nothing else (ProductResourceIDConvertConfig.cmake.in).
+function(pridc_install_libraries export_set)
+  install(TARGETS ${ARGN}
+    EXPORT ${export_set}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(EXPORT ${export_set}
+    NAMESPACE ProductResourceIDConvert::
+    DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
+    COMPONENT development)
+endfunction()
+pridc_install_libraries(ProductResourceIDConvertTargets
+  ProductResourceIDConvert ProductResourceIDConvertPlatform)
+pridc_install_libraries(ProductResourceIDConvertCTargets
+  ProductResourceIDConvertC ProductResourceIDConvertClassOverC)
 
 # Windows: beside MinGW's import library of the C library, the one for MSVC
 # hosts and the .def both were made from.
@@ -118,12 +131,38 @@ if(TARGET ridconv)
   endif()
 endif()
 
-# --- CMake package -----------------------------------------------------------
+# --- the Java binding ----------------------------------------------------------
+#
+# As Debian's Java policy has them: the jar named with its version in
+# <datadir>/java, with the link without it beside for classpaths
+# (component java), and the JNI glue in <libdir>/jni, where Debian's JVM
+# looks by default (component jni; on Windows in bin/, beside the DLLs it
+# needs). The jar finds the glue from its own folder under any prefix; the
+# glue finds the C library in the folder above its own, a run path taken out
+# where that is one of the system's.
+if(TARGET pridc_java)
+  get_target_property(pridc_javadir pridc_java PRIDC_INSTALL_JAVADIR)
+  get_target_property(pridc_jnidir pridc_java PRIDC_INSTALL_JNIDIR)
+  if(WIN32)
+    # One file, named as classpaths name it: an archive for Windows holds no
+    # links.
+    get_target_property(pridc_jar pridc_java JAR_FILE)
+    install(FILES ${pridc_jar} DESTINATION ${pridc_javadir} RENAME productresourceidconvert.jar
+      COMPONENT java)
+  else()
+    install_jar(pridc_java DESTINATION ${pridc_javadir} COMPONENT java)
+  endif()
+  install(TARGETS ProductResourceIDConvertJni LIBRARY DESTINATION ${pridc_jnidir} COMPONENT jni)
+  if(PRIDC_ELF)
+    set_target_properties(ProductResourceIDConvertJni PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+    install(CODE "${pridc_if_system_libdir}
+        file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${pridc_jnidir}/$<TARGET_FILE_NAME:ProductResourceIDConvertJni>\")
+      endif()"
+      COMPONENT jni)
+  endif()
+endif()
 
-install(EXPORT ProductResourceIDConvertTargets
-  NAMESPACE ProductResourceIDConvert::
-  DESTINATION ${PRIDC_INSTALL_CMAKEDIR}
-  COMPONENT development)
+# --- CMake package -----------------------------------------------------------
 
 configure_package_config_file(
   cmake/ProductResourceIDConvertConfig.cmake.in

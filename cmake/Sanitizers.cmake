@@ -3,8 +3,8 @@
 #                                         UndefinedBehaviorSanitizer)
 #   -DPRIDC_SANITIZE=thread              (ThreadSanitizer)
 # The flags go on every compile and link line, so the libraries, the tools
-# and the tests are all instrumented; ACE, pugixml and libstdc++ come from the
-# system and are not.
+# and the tests are all instrumented; ACE and libstdc++ come from the system
+# and are not.
 set(PRIDC_SANITIZE "" CACHE STRING
   "Sanitizers to build with, a comma list of: address, undefined, leak, thread")
 

@@ -2,33 +2,9 @@
 #   cmake -S . -B build-windows --toolchain cmake/mingw-w64-i686.cmake \
 #         -DPRIDC_WINDOWS_PREFIX=/path/to/windows/dependencies
 # PRIDC_WINDOWS_PREFIX holds the dependencies built for Windows (ACE,
-# GoogleTest, pugixml); scripts/test-windows builds them. Test executables
-# run under wine through cmake/wine-run.
-set(CMAKE_SYSTEM_NAME Windows)
+# GoogleTest); scripts/test-windows builds them. Test executables
+# run under wine through cmake/wine-run. mingw-w64-x86_64.cmake is the same
+# for 64-bit Windows.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(PRIDC_MINGW_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${PRIDC_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${PRIDC_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${PRIDC_MINGW_TRIPLET}-windres)
-
-set(PRIDC_WINDOWS_PREFIX "" CACHE PATH "Dependencies built for Windows")
-# Kept for try_compile projects, which see only the variables listed here.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PRIDC_WINDOWS_PREFIX)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${PRIDC_MINGW_TRIPLET})
-if(PRIDC_WINDOWS_PREFIX)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${PRIDC_WINDOWS_PREFIX})
-  # pkg-config reads only the Windows builds' .pc files, never the host's.
-  set(ENV{PKG_CONFIG_LIBDIR} ${PRIDC_WINDOWS_PREFIX}/lib/pkgconfig)
-  set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-endif()
-# Prefixes given in CMAKE_PREFIX_PATH hold Windows builds too (an unpacked
-# package, say): search them as roots of their own.
-list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

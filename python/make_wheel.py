@@ -2,7 +2,8 @@
 nothing else:
 
     python3 make_wheel.py --out DIR [--speedups MODULE] LIBRARY...   # Linux
-    python3 make_wheel.py --out DIR --platform win32 DLL...
+    python3 make_wheel.py --out DIR --platform win32 DLL...       # 32-bit Windows
+    python3 make_wheel.py --out DIR --platform win_amd64 DLL...   # 64-bit Windows
 
 The package of this folder is built with pip, offline, by its own build
 backend (build_backend.py, as pyproject.toml says) from a copy to which the
@@ -23,6 +24,8 @@ stable ABI it is built for; without it the wheel is for any Python 3.
 
 On Windows the DLLs are given as they are (those of the ZIP's bin folder):
 the package loads the C library with its own folder on the DLL search path.
+The platform is pip's tag of the DLLs' architecture, win32 or win_amd64: a
+Python loads DLLs of its own architecture only.
 """
 
 from __future__ import annotations
@@ -118,6 +121,22 @@ def linux_tag() -> str:
     return f"manylinux_{major}_{minor}_{machine}"
 
 
+# The machine field of a PE file's header for each Windows platform tag.
+PE_MACHINES = {"win32": 0x14C, "win_amd64": 0x8664}
+
+
+def pe_machine(path: Path) -> int:
+    """The machine a DLL is built for, from its PE header (0 for no PE file)."""
+    data = path.read_bytes()
+    if data[:2] != b"MZ" or len(data) < 64:
+        return 0
+    (offset,) = struct.unpack_from("<I", data, 60)
+    if data[offset : offset + 4] != b"PE\0\0":
+        return 0
+    (machine,) = struct.unpack_from("<H", data, offset + 4)
+    return int(machine)
+
+
 def retag(wheel: Path, python_tag: str, tag: str, out: Path) -> Path:
     """The pure wheel `wheel` again, as one for `python_tag` (interpreter and
     ABI) on platform `tag`."""
@@ -145,7 +164,7 @@ def retag(wheel: Path, python_tag: str, tag: str, out: Path) -> Path:
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=Path, required=True, help="folder for the wheel")
-    parser.add_argument("--platform", default="linux", choices=["linux", "win32"])
+    parser.add_argument("--platform", default="linux", choices=["linux", "win32", "win_amd64"])
     parser.add_argument("--speedups", type=Path, help="the accelerator module (Linux)")
     parser.add_argument("libraries", type=Path, nargs="+")
     arguments = parser.parse_args()
@@ -168,8 +187,12 @@ def main() -> None:
                 os.chmod(tree / PACKAGE / SPEEDUPS, 0o755)
         else:
             for library in arguments.libraries:
+                # A wheel whose tag promises DLLs its Python cannot load
+                # would install and then fail at the first import.
+                if pe_machine(library) != PE_MACHINES[arguments.platform]:
+                    sys.exit(f"make_wheel.py: {library} is not a DLL for {arguments.platform}")
                 shutil.copyfile(library, tree / PACKAGE / library.name)
-            tag = "win32"
+            tag = arguments.platform
         pure = Path(scratch) / "pure"
         # Offline: the build backend needs nothing that pip would download.
         run(sys.executable, "-m", "pip", "wheel", "--no-deps", "--no-index",

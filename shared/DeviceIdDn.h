@@ -3,10 +3,16 @@
 
 // A device ID's DN: the table of device-ID ranges, which keyword the DN
 // carries by the range the ID falls in, and one writer of the DN,
-// "KEYWORD=<signed decimal>". The converter class picks its ACE_OS::snprintf
-// format from the same table; everything else (the C surface, ridconv, the
-// benchmarks' floors) writes the DN with writeDeviceIdDn, which takes a
-// fraction of the time.
+// "KEYWORD=<signed decimal>", for everything but the class (the C surface,
+// ridconv, the benchmarks' floors).
+//
+// The class keeps a writer of its own, ACE_OS::snprintf with the format of
+// the ID's range ("NE=%ld", ...) into a zeroed 21-byte buffer with the limit
+// 20: that is the class's rule as its hosts have always had it, the formats
+// are part of its interface, and so it stays the reference that
+// writeDeviceIdDn is held to, byte for byte, at every range edge and across
+// the whole 32-bit space (tests/DeviceIdDnTest.cpp). Both take the range
+// from this one table.
 
 #include <charconv>
 #include <cstddef>
@@ -72,6 +78,9 @@ using DeviceIdDn = char[kDeviceIdDnMax];
 // length. The number is the ID as a signed 32-bit decimal: IDs from 2^31 up
 // come out negative.
 [[nodiscard]] inline std::size_t writeDeviceIdDn(std::uint32_t devId, DeviceIdDn& out) {
+  // No format to read and no locale to consult: a copy of the keyword and
+  // to_chars, a fraction of the time of snprintf, which the batches pay for
+  // every ID.
   const std::string_view keyword = deviceIdRange(devId).keyword;
   std::memcpy(out, keyword.data(), keyword.size());
   out[keyword.size()] = '=';

@@ -84,6 +84,24 @@ inline constexpr std::int64_t kNoDeviceIdNumber = -1;
 // kNoDeviceIdNumber when there is no component, it has no "=", or the number
 // is out of range.
 [[nodiscard]] inline std::int64_t deviceIdOfDn(std::string_view dn, std::string_view separator) {
+  if (separator.size() == 1) {
+    // The usual one-byte separator, in one pass over the bytes up to the
+    // number and without a call per search: the cost of a short DN is in
+    // its calls, not its bytes.
+    const char sep = separator.front();
+    std::size_t at = 0;
+    while (at < dn.size() && dn[at] == sep) ++at;
+    const std::size_t begin = at;
+    while (at < dn.size() && dn[at] != '=' && dn[at] != sep) ++at;
+    // No component, or a first one without "=".
+    if (begin == dn.size() || at == dn.size() || dn[at] == sep) return kNoDeviceIdNumber;
+    const std::string_view rest = dn.substr(at + 1);
+    // The number ends at the separator by itself unless the separator could
+    // be read as a part of it: white space, a sign or a digit.
+    const bool partOfANumber = sep == ' ' || (sep >= '\t' && sep <= '\r') || sep == '+' ||
+                               sep == '-' || (sep >= '0' && sep <= '9');
+    return parseDeviceIdNumber(partOfANumber ? rest.substr(0, rest.find(sep)) : rest);
+  }
   const std::string_view component = firstComponent(dn, separator);
   const std::size_t equals = component.find('=');
   if (equals == std::string_view::npos) return kNoDeviceIdNumber;

@@ -40,6 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DnCase{"NE=-2147483648", ",", 2147483648},
                       DnCase{"NE=-2147483649", ",", kNone},
                       DnCase{"NE=4294967295", ",", 4294967295}, DnCase{"NE=4294967296", ",", kNone},
-                      DnCase{"NE=000000000000000000042", ",", 42}));
+                      DnCase{"NE=000000000000000000042", ",", 42},
+                      // Separators that a number could take for its own:
+                      // the number ends where its component does.
+                      DnCase{"NE= 42", " ", 0}, DnCase{"NE=142", "4", 1}, DnCase{"NE=-5", "-", 0},
+                      DnCase{"NE=+5", "+", 0}, DnCase{"NE=\t5", "\t", 0}, DnCase{"=3", ",", 3},
+                      DnCase{",,,", ",", kNone}, DnCase{"NE,X=1", ",", kNone}));
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <ace/OS_NS_stdio.h>
 
 #include "DeviceIdDn.h"
-#include "DnText.h"
+#include "DnParsing.h"
 #include "ProductResourceIDConvert.h"
 #include "Trace.h"
 
@@ -35,8 +35,8 @@ int ProductResourceIDConvert::AdpDevID2ResDN(const unsigned int& devId, std::str
 }
 
 int ProductResourceIDConvert::AdpResDN2DevID(const std::string& strResDN, unsigned int& devId) {
-  const std::int64_t id = dn::deviceIdOfDn(strResDN, m_strNEDNSeparator);
-  if (id == dn::kNoDeviceIdNumber) {
+  const std::int64_t id = shared::dn::deviceIdOfDn(strResDN, m_strNEDNSeparator);
+  if (id == shared::dn::kNoDeviceIdNumber) {
     trace::message(trace::kError, L"AdpResDN2DevID: get DevID failed! strResDN(%s)",
                    [&] { return std::make_tuple(strResDN.c_str()); });
     devId = 0;

@@ -216,7 +216,7 @@ TEST_F(LifecycleTest, ALookupThatThrowsAfterWritingLeavesWhatItWrote) {
   ProductResourceIDConvert::destroy();
   recording::setLookup(kSeparatorKey, 0, "/");
   recording::throwOnLookup(1);
-  EXPECT_THROW(copy.initialize(nullptr), std::runtime_error);
+  EXPECT_THROW(copy.initialize(nullptr), recording::LookupFailure);
   EXPECT_EQ(copy.GetNEDNSeparator(), "/");
   EXPECT_EQ(copy.GetLocalNM(), "OS=1");
 }
@@ -276,7 +276,7 @@ class ThrowingSettingsTest : public ConverterTest, public ::testing::WithParamIn
 
 TEST_P(ThrowingSettingsTest, InstanceThrowsAndTheNextCallWorks) {
   recording::throwOnLookup(GetParam());
-  EXPECT_THROW(ProductResourceIDConvert::instance(), std::runtime_error);
+  EXPECT_THROW(ProductResourceIDConvert::instance(), recording::LookupFailure);
 
   const std::vector<recording::Record> all = recording::records();
   ASSERT_GE(all.size(), 2u);
@@ -291,21 +291,58 @@ TEST_P(ThrowingSettingsTest, InstanceThrowsAndTheNextCallWorks) {
 
 INSTANTIATE_TEST_SUITE_P(FirstOrSecondLookup, ThrowingSettingsTest, ::testing::Values(1, 2));
 
+// The settings service throws, and so does the function trace of the half
+// made object's destructor as it is freed: the caller gets the first, the
+// cause.
+TEST_F(LifecycleTest, TheCauseReachesTheCallerWhenFreeingTheHalfMadeObjectThrowsToo) {
+  recording::throwOnLookup(1);
+  recording::throwFromFunctionTrace(kDestructor);
+  EXPECT_THROW(ProductResourceIDConvert::instance(), recording::LookupFailure);
+  recording::throwFromFunctionTrace("");
+  EXPECT_NE(ProductResourceIDConvert::instance(), nullptr);
+}
+
+#if defined(PRIDC_CLASS_OVER_C)
+// A service that calls instance() or destroy() while the library makes the
+// converter, with the lock that guards it held, gets std::logic_error at
+// once instead of waiting for that lock for ever; the call that made the
+// converter rethrows it, and the next one works.
+class ReenteringServiceTest : public ConverterTest,
+                              public ::testing::WithParamInterface<void (*)()> {};
+
+TEST_P(ReenteringServiceTest, GetsALogicErrorAndTheNextCallWorks) {
+  recording::callDuringLookup(GetParam());
+  EXPECT_THROW(ProductResourceIDConvert::instance(), std::logic_error);
+  recording::callDuringLookup(nullptr);
+  ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
+  ASSERT_NE(converter, nullptr);
+  std::string fdn;
+  EXPECT_EQ(converter->AdpDevID2FDN(1, fdn), 0);
+  EXPECT_EQ(fdn, "OS=1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstanceOrDestroy, ReenteringServiceTest,
+    ::testing::Values([] { static_cast<void>(ProductResourceIDConvert::instance()); },
+                      [] { ProductResourceIDConvert::destroy(); }));
+#endif
+
 // destroy() racing a first instance() must never publish an object that
 // skipped reading its parameters.
 TEST_F(LifecycleTest, DestroyRacingFirstInstanceNeverSkipsTheRead) {
   recording::setSetting(kSeparatorKey, ";");
   recording::enableLevels({});
   for (int round = 0; round < 200; ++round) {
+    // Both wait for the start together; yielding, so that on a machine with
+    // fewer free cores than threads the waiting does not hold off the thread
+    // that gives the start.
     std::atomic<bool> go{false};
     std::thread creator([&] {
-      while (!go.load()) {
-      }
+      while (!go.load()) std::this_thread::yield();
       ProductResourceIDConvert::instance();
     });
     std::thread destroyer([&] {
-      while (!go.load()) {
-      }
+      while (!go.load()) std::this_thread::yield();
       ProductResourceIDConvert::destroy();
     });
     go.store(true);

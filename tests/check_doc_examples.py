@@ -19,12 +19,19 @@ written, against the build in BUILD_DIR installed into a scratch prefix:
                    "expression  # literal" must give that value; logging's
                    "--- Logging error ---" (a record it could not write)
                    fails the block
+  java             compiled by javac against the installed jar and run with
+                   `java -cp <the jar>:. <class>`, nothing more; a block
+                   without a class is the body of main(), after its import
+                   lines, and a statement "expression;  // value" must give
+                   that value (a string literal, or the text of a number or
+                   of Arrays.toString)
   cmake            the body of a host's CMakeLists.txt that builds my_host
   xml              a settings file, which the installed ridconv must load
 
 The page's first C and first C++ example are saved as my_host.c and
 my_host.cpp in its copy of the tree before anything runs, so that its
-commands build them. The installed tree is what a reader has after
+commands build them; a Java example is saved as its class's file. The
+installed tree is what a reader has after
 `cmake --install build --prefix <prefix>` and the settings the docs give for
 another prefix: PKG_CONFIG_PATH, CMAKE_PREFIX_PATH, PATH and PYTHONPATH.
 Nothing sets LD_LIBRARY_PATH, as no page tells its reader to: the installed
@@ -68,7 +75,7 @@ from typing import Dict, List, Optional, Set
 
 SHELLS = {"sh", "bash", "shell", "console"}
 C_LANGUAGES = {"c": "c", "cpp": "cpp", "c++": "cpp"}
-RUNNABLE = SHELLS | set(C_LANGUAGES) | {"python", "cmake", "xml"}
+RUNNABLE = SHELLS | set(C_LANGUAGES) | {"python", "cmake", "xml", "java"}
 TEXT = {"", "text", "txt", "plain", "output"}
 TIMEOUT_SECONDS = 600
 
@@ -97,6 +104,26 @@ class Block:
 
 class ExampleFailure(Exception):
     pass
+
+
+# What a Java example's "expression;  // value" lines are checked with.
+JAVA_CHECK = """\
+final class DocExampleCheck {
+  static void is(Object value, String expected, String code) {
+    String shown;
+    if (value instanceof long[]) {
+      shown = java.util.Arrays.toString((long[]) value);
+    } else if (value instanceof Object[]) {
+      shown = java.util.Arrays.toString((Object[]) value);
+    } else {
+      shown = String.valueOf(value);
+    }
+    if (!shown.equals(expected)) {
+      throw new AssertionError(code + " gives " + shown + ", the docs say " + expected);
+    }
+  }
+}
+"""
 
 
 def parse_marker(body: str, block: Block) -> None:
@@ -250,6 +277,8 @@ class Runner:
             self.run_cmake(block, tree)
         elif language == "xml":
             self.run_xml(block, tree)
+        elif language == "java":
+            self.run_java(block, tree)
 
     def kept_lines(self, block: Block) -> List[str]:
         return [line for number, line in enumerate(block.text.splitlines(), 1)
@@ -344,6 +373,58 @@ class Runner:
              f"-DCMAKE_PREFIX_PATH={self.prefix}"], tree, self.env, f"{block.where}: configuring")
         run(["cmake", "--build", str(project / "build")], tree, self.env, f"{block.where}: building")
         run([str(project / "build" / "my_host")], tree, self.env, f"{block.where}: running my_host")
+
+    # --- Java ---------------------------------------------------------------------
+
+    @staticmethod
+    def java_class(text: str) -> Optional[str]:
+        match = re.search(r"^public\s+(?:final\s+)?class\s+(\w+)", text, re.MULTILINE)
+        return match.group(1) if match else None
+
+    @staticmethod
+    def java_checked_line(line: str) -> str:
+        """'f(42);  // "NE=42"' becomes a check that f(42) shows as NE=42."""
+        match = re.fullmatch(r"(?P<indent>\s*)(?P<code>[^/\s].*?);\s*//\s*(?P<want>\S.*)", line)
+        if not match or "=" in re.sub(r'"[^"]*"|==', "", match.group("code")).split("(")[0]:
+            return line
+        want = match.group("want").strip()
+        literal = re.fullmatch(r'"((?:[^"\\]|\\.)*)"', want)
+        if literal:
+            expected = want
+        elif re.fullmatch(r"-?[0-9]+L?|\[.*\]|true|false", want):
+            expected = '"' + want.rstrip("L").replace("\\", "\\\\").replace('"', '\\"') + '"'
+        else:
+            return line
+        code = match.group("code")
+        return (f'{match.group("indent")}DocExampleCheck.is({code}, {expected}, '
+                f'"{code.replace(chr(92), chr(92) * 2).replace(chr(34), chr(92) + chr(34))}");')
+
+    def java_program(self, block: Block) -> str:
+        text = "\n".join(self.java_checked_line(line) for line in self.kept_lines(block)) + "\n"
+        if self.java_class(text):
+            return text
+        lines = text.splitlines()
+        imports = [line for line in lines if line.startswith("import ")]
+        body = [line for line in lines if not line.startswith("import ")]
+        return "\n".join(imports + ["", f"public class DocExample{block.line} {{",
+                                     "  public static void main(String[] args) throws Exception {"]
+                         + ["    " + line for line in body] + ["  }", "}", ""])
+
+    def run_java(self, block: Block, tree: Path) -> None:
+        jars = glob.glob(str(self.prefix / "**/share/java/productresourceidconvert.jar"), recursive=True)
+        if not jars:
+            raise ExampleFailure(f"{block.where}: the install under {self.prefix} has no jar")
+        jar = jars[0]
+        folder = tree / f"doc_example_{block.line}_java"
+        folder.mkdir()
+        program = self.java_program(block)
+        name = self.java_class(program) or f"DocExample{block.line}"
+        (folder / f"{name}.java").write_text(program, encoding="utf-8")
+        (folder / "DocExampleCheck.java").write_text(JAVA_CHECK, encoding="utf-8")
+        run(["javac", "-encoding", "UTF-8", "-cp", jar, "-d", ".", f"{name}.java", "DocExampleCheck.java"],
+            folder, self.env, f"{block.where}: compiling {name}.java")
+        # As the page tells its reader: the jar and the folder, and nothing more.
+        run(["java", "-cp", f"{jar}{os.pathsep}.", name], folder, self.env, f"{block.where}: running {name}")
 
     def run_xml(self, block: Block, tree: Path) -> None:
         settings = tree / f"doc_example_{block.line}.xml"

@@ -11,7 +11,9 @@
 #   package's environment variable;
 # - every ctest -L LABEL and -R NAME selects tests of this build;
 # - every ridconv option listed is one ridconv --help lists, and the example
-#   tables and the batch example print what the docs say they print.
+#   tables and the batch example print what the docs say they print;
+# - the release the packages' file names and the library's own version show
+#   is the project's.
 set -euo pipefail
 
 source_dir=$1
@@ -74,7 +76,7 @@ done < <(grep -ohE '(^|[ `(])([A-Z][A-Z_]*=[^ ]+ )+scripts/[a-z0-9-]+' "${docs[@
 # `platform/port/Port.h`, ...: a placeholder (<name>) or a pattern is no path.
 while read -r path; do
   [[ -e $path ]] || fail "names $path, which the source tree does not have"
-done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|docs)/[^` ]*`' \
+done < <(grep -ohE '`(include|src|platform|tools|tests|bench|fuzz|cmake|python|java|docs)/[^` ]*`' \
   "${docs[@]}" | tr -d '`' | grep -v '[<*]' | sort -u)
 
 # The tree under "## Layout": a line that starts at the margin names folders
@@ -104,7 +106,7 @@ done
 # The build's options and cache variables, the macros of the C header, the
 # macros a host defines for the public headers, and the environment variables
 # that the Python package reads.
-declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt |
+declared=$({ cat CMakeLists.txt cmake/*.cmake python/CMakeLists.txt tests/CMakeLists.txt |
   sed -nE 's/.*option\(([A-Z_]+) .*/\1/p; s/.*set\(([A-Z_]+) .*CACHE.*/\1/p'
   sed -nE 's/^#define (PRIDC_[A-Z_]+).*/\1/p' include/ProductResourceIDConvert/ProductResourceIDConvertC.h
   grep -ohE 'defined\(PRIDC_[A-Z_]+\)' include/ProductResourceIDConvert/*.h | sed -E 's/defined\((.*)\)/\1/'
@@ -162,5 +164,20 @@ else
   [[ $(<"$scratch/err") == "$expected_err" ]] ||
     fail "'$command' reports [$(<"$scratch/err")], the docs say [$expected_err]"
 fi
+
+# --- the release ------------------------------------------------------------
+
+# What the docs show of the release being built, in the packages' file names
+# and in what the library reports of itself, is the project's version.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+number=$(awk -F. '{ print $1 * 10000 + $2 * 100 + $3 }' <<<"$version")
+while IFS=: read -r doc shown; do
+  release=$(grep -oE '[0-9]+\.[0-9]+\.[0-9]+' <<<"$shown")
+  [[ $release == "$version" ]] || fail "$doc: '$shown' names $release; the project is $version"
+  reported=$(grep -oE '`[0-9]+`' <<<"$shown" | tr -d '`' || true)
+  [[ -z $reported || $reported == "$number" ]] ||
+    fail "$doc: '$shown' gives $reported for $version, which is $number"
+done < <(grep -oHE "_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb|ProductResourceIDConvert-[0-9]+\.[0-9]+\.[0-9]+-win(32|64)|productresourceidconvert-[0-9]+\.[0-9]+\.[0-9]+-py3|version: [0-9]+\.[0-9]+\.[0-9]+ \(|\\(\`'[0-9]+\.[0-9]+\.[0-9]+'\`(, \`[0-9]+\`)?" \
+  "${docs[@]}")
 
 ((failures == 0))

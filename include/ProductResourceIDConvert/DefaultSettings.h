@@ -3,7 +3,9 @@
 
 // Loading of the default settings service in
 // libProductResourceIDConvertPlatform. A host that links its own settings
-// service does not use this header.
+// service does not use this header. A host of the class over the C surface
+// (PRIDC_CLASS_OVER_C) gets the same functions as inline code of its own over
+// the pridc_ calls (DefaultSettingsOverC.h), and links the C library alone.
 //
 // Settings come from an XML file. A key is the path of nested elements from
 // the root element, so "/vorn/eam/dn_separator" names the text of
@@ -22,6 +24,7 @@
 
 namespace vORNSetting {
 namespace default_settings {
+VORN_PLATFORM_HOST_BEGIN
 
 // Codes of Setting::getParamValue besides 0 (found).
 constexpr int kKeyNotFound = 1;
@@ -65,15 +68,16 @@ constexpr std::size_t kMaxDocumentSize = std::size_t{16} << 20;
 //   - a file larger than kMaxDocumentSize.
 // A DOCTYPE is otherwise allowed and ignored: nothing it declares is used,
 // and neither the DTD it names nor any external entity is ever read.
-[[nodiscard]] VORN_PLATFORM_API bool loadFile(const std::string& path, std::string& error);
+[[nodiscard]] VORN_PLATFORM_DEFAULTS_API bool loadFile(const std::string& path, std::string& error);
 
 // Same as loadFile for XML already in memory; `origin` names it in errors,
 // quoted as a file name is.
-[[nodiscard]] VORN_PLATFORM_API bool loadText(const std::string& xml, const std::string& origin,
-                                              std::string& error);
+[[nodiscard]] VORN_PLATFORM_DEFAULTS_API bool loadText(const std::string& xml,
+                                                       const std::string& origin,
+                                                       std::string& error);
 
 // Forgets the loaded settings: every lookup then returns kNothingLoaded.
-VORN_PLATFORM_API void unload();
+VORN_PLATFORM_DEFAULTS_API void unload();
 
 // A host's own lookup, for a host that cannot link a Setting of its own (a
 // host of the C surface): returns 0 when `key` is found, with its value in
@@ -85,9 +89,14 @@ using HostLookup = int (*)(void* context, const std::string& key, std::string& v
 // file; a null `lookup` goes back to the file.
 // REQUIRES: called before the converter is first made; `context` stays valid
 // while lookups may come.
-VORN_PLATFORM_API void forwardTo(HostLookup lookup, void* context);
+VORN_PLATFORM_DEFAULTS_API void forwardTo(HostLookup lookup, void* context);
 
+VORN_PLATFORM_HOST_END
 }  // namespace default_settings
 }  // namespace vORNSetting
+
+#if defined(PRIDC_CLASS_OVER_C)
+#include "DefaultSettingsOverC.h"
+#endif
 
 #endif  // VORN_PLATFORM_DEFAULT_SETTINGS_H_

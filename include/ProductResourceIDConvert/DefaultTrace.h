@@ -3,7 +3,9 @@
 
 // Configuration of the default trace service in
 // libProductResourceIDConvertPlatform. A host that links its own trace
-// service does not use this header.
+// service does not use this header. A host of the class over the C surface
+// (PRIDC_CLASS_OVER_C) gets the same functions as inline code of its own over
+// the pridc_ calls (DefaultTraceOverC.h), and links the C library alone.
 //
 // Records are single lines:
 //   2026-12-22T16:10:12.123456Z L5 M1 T4242 <body>
@@ -25,6 +27,7 @@
 
 namespace vORNcommon {
 namespace default_trace {
+VORN_PLATFORM_HOST_BEGIN
 
 // Threshold that disables every record (the initial state).
 constexpr int kOff = 0;
@@ -34,23 +37,26 @@ constexpr int kOff = 0;
 // treated as 1. A record's level is one of 1..7 (the values the enumeration
 // holds, 0 never passing): for any other value a host hands over, checkValid
 // is false and trace writes nothing.
-VORN_PLATFORM_API void setThreshold(int level);
-VORN_PLATFORM_API int threshold();
+VORN_PLATFORM_DEFAULTS_API void setThreshold(int level);
+VORN_PLATFORM_DEFAULTS_API int threshold();
 
 // Module filter. By default every module passes. Modules 0..62 can be chosen
 // one by one; the modules from 63 up share one switch.
-VORN_PLATFORM_API void enableAllModules();
-VORN_PLATFORM_API void enableOnlyModules(std::initializer_list<int> modules);
+VORN_PLATFORM_DEFAULTS_API void enableAllModules();
+VORN_PLATFORM_DEFAULTS_API void enableOnlyModules(std::initializer_list<int> modules);
+// The same for the `count` modules at `modules`.
+VORN_PLATFORM_DEFAULTS_API void enableOnlyModules(const int* modules, std::size_t count);
 
 // Writes records to standard error (the initial destination).
-VORN_PLATFORM_API void writeToStderr();
+VORN_PLATFORM_DEFAULTS_API void writeToStderr();
 
 // Appends records to the file at `path`, creating it if needed. `path` is
 // UTF-8 on Windows (a path that is not is refused) and bytes elsewhere. On
 // failure returns false, sets `error` to a message that names the file,
 // quoted and escaped so that no name can break the message's line, and the
 // reason, and keeps the previous destination.
-[[nodiscard]] VORN_PLATFORM_API bool writeToFile(const std::string& path, std::string& error);
+[[nodiscard]] VORN_PLATFORM_DEFAULTS_API bool writeToFile(const std::string& path,
+                                                          std::string& error);
 
 // Receives each record as a file would hold it, but without its line end:
 // `length` bytes at `record`, with no NUL after them.
@@ -62,7 +68,7 @@ using RecordSink = void (*)(void* context, const char* record, std::size_t lengt
 // apart, so calls never overlap.
 // REQUIRES: `sink` returns, throws nothing and does not trace or change the
 // destination; `context` stays valid until the destination changes again.
-VORN_PLATFORM_API void writeToSink(RecordSink sink, void* context);
+VORN_PLATFORM_DEFAULTS_API void writeToSink(RecordSink sink, void* context);
 
 // Records that were dropped because the destination refused them (a full
 // disk, a closed pipe, a closed descriptor) or memory ran out. Tracing never
@@ -74,7 +80,7 @@ struct LostRecords {
   int lastError = 0;
 };
 // Since the process started. Thread-safe; never fails.
-VORN_PLATFORM_API LostRecords lostRecords() noexcept;
+VORN_PLATFORM_DEFAULTS_API LostRecords lostRecords() noexcept;
 
 // A host's own trace service, for a host that cannot link a TraceClient of
 // its own (a host of the C surface). Each member that is set takes over that
@@ -99,9 +105,14 @@ struct HostTrace {
 // REQUIRES: called before the converter is first made, and at most once: no
 // FuncTraceWrapper may be alive while the parts change; `host.context` stays
 // valid for the life of the process.
-VORN_PLATFORM_API void forwardTo(const HostTrace& host);
+VORN_PLATFORM_DEFAULTS_API void forwardTo(const HostTrace& host);
 
+VORN_PLATFORM_HOST_END
 }  // namespace default_trace
 }  // namespace vORNcommon
+
+#if defined(PRIDC_CLASS_OVER_C)
+#include "DefaultTraceOverC.h"
+#endif
 
 #endif  // VORN_PLATFORM_DEFAULT_TRACE_H_

@@ -2,7 +2,8 @@
 #define PRODUCT_RESOURCE_ID_CONVERT_HOST_SERVICES_OVER_C_H_
 
 // The host's own settings and trace services, handed to the library through
-// the C surface for the class over C (ProductResourceIDConvertOverC.h). A
+// the C surface for the class over C (ProductResourceIDConvertOverC.h, which
+// includes this header with PRIDC_HOST_SERVICES). A
 // host that defines PRIDC_HOST_SERVICES, besides the class over C, and links
 // its own vORNSetting::Setting, vORNcommon::TraceClient and
 // vORNcommon::FuncTraceWrapper (the members Setting.h and TraceClient.h
@@ -20,73 +21,35 @@
 //
 // The library takes services once, before its converter first exists: when
 // a C caller or another module of the host made the converter first, or
-// handed services over first, those stay, and these are not used.
+// handed services over first, those stay, and these are not used. It keeps
+// this module loaded from then on, so that the host may unload it.
+//
+// The service classes are declared in an inline namespace for such a host
+// (PlatformExport.h), so that the libraries, which define and call classes
+// of the same names, never bind to the host's by name, nor the host's
+// callbacks below to the libraries'.
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
+#include "CallsOverC.h"
 #include "ProductResourceIDConvertC.h"
-#include "ProductResourceIDConvertOverC.h"
 #include "Setting.h"
 #include "TraceClient.h"
 
 namespace vORNsac {
 namespace pridc_over_c {
 
-// In a callback's handler: the exception in flight is kept for the member
-// function whose C call led here, and the library sees PRIDC_E_SERVICE.
-// Without the memory to keep it, the member throws std::runtime_error.
-PRIDC_OVER_C_LOCAL inline int keepServiceException() noexcept {
-  std::exception_ptr*& pending = pendingServiceException();
-  if (pending != nullptr) {
-    *pending = std::current_exception();
-  } else {
-    pending = new (std::nothrow) std::exception_ptr(std::current_exception());
-  }
-  return PRIDC_E_SERVICE;
-}
-
-// Runs `body`, a call of the host's service inside a callback.
-template <typename Body>
-PRIDC_OVER_C_LOCAL int callService(const Body& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return keepServiceException();
-  }
-}
-
 // Setting::getParamValue, its code and its string as the linked class sees
-// them. The string starts as the converter's current value of the
-// parameter, as the member a linked service is handed does, so that handing
-// it back whatever the service did writes what it wrote, or leaves the
-// parameter as it was; also when the service throws after writing.
+// them (answerLookup).
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL lookUpSetting(void* /*context*/, const char* key,
                                                        std::size_t keyLength,
                                                        pridc_value* value) noexcept {
-  std::string text;
-  const auto handBack = [&](int code) {
-    static_cast<void>(pridc_value_set_code(value, code));
-    return pridc_value_set(value, text.data(), text.size());
-  };
-  return callService([&] {
-    const char* current = nullptr;
-    std::size_t currentLength = 0;
-    if (pridc_value_get(value, &current, &currentLength) == PRIDC_OK) {
-      text.assign(current, currentLength);
-    }
-    int code = 0;
-    try {
-      code = vORNSetting::Setting::instance()->getParamValue(std::string(key, keyLength), text);
-    } catch (...) {
-      // The code is never seen: the library fails the lookup.
-      static_cast<void>(handBack(0));
-      throw;
-    }
-    if (handBack(code) == PRIDC_E_MEMORY) throw std::bad_alloc();
-    return PRIDC_OK;
+  return answerLookup(key, keyLength, value, [](const std::string& name, std::string& text) {
+    return vORNSetting::Setting::instance()->getParamValue(name, text);
   });
 }
 
@@ -117,12 +80,10 @@ PRIDC_OVER_C_LOCAL inline int PRIDC_CALL writeTraceRecord(void* /*context*/, int
 // leave.
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL enterFunction(void* /*context*/, int module,
                                                        const char* label, void** frame) noexcept {
-  try {
-    *frame = new vORNcommon::FuncTraceWrapper(module, label);
+  return callService([&] {
+    *frame = std::make_unique<vORNcommon::FuncTraceWrapper>(module, label).release();
     return PRIDC_OK;
-  } catch (...) {
-    return keepServiceException();
-  }
+  });
 }
 
 PRIDC_OVER_C_LOCAL inline int PRIDC_CALL leaveFunction(void* /*context*/, void* frame) noexcept {
@@ -132,6 +93,8 @@ PRIDC_OVER_C_LOCAL inline int PRIDC_CALL leaveFunction(void* /*context*/, void* 
   });
 }
 
+// Hands the callbacks above to the library; the class over C calls it once,
+// before its first call that may make or destroy the converter.
 PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept {
   // PRIDC_E_STATE: the library has its services already (see above).
   static_cast<void>(pridc_use_settings(&lookUpSetting, nullptr));

@@ -89,6 +89,15 @@ class PRIDC_EXPORT ProductResourceIDConvert {
   int AdpFDN2ResDN(const std::string& strFdn, std::string& strResDN);
 
   // --- Device ID ----------------------------------------------------------
+  //
+  // A device-ID conversion that succeeds traces nothing and calls no
+  // service: no record, no checkValid, no function trace, no lookup. Only a
+  // DN that yields no device ID is traced (level 5, naming the DN). Other
+  // ways into the library convert by the class's own rules without calling
+  // it (the C surface's batches and its calls from a device ID, ridconv),
+  // and hand it only a DN that fails, for its records: they rely on this
+  // promise, so that every way in gives the same results and the same
+  // records.
 
   // Writes the one-component DN of `devId` ("NE=42", "OS=1", "EMS=...",
   // "ONE=..."), the keyword chosen by the ID's range; the number is written
@@ -115,12 +124,16 @@ class PRIDC_EXPORT ProductResourceIDConvert {
   // the second lookup.
   int GetNEParameterFromXml();
 
-  // Splits `text` at `separator` into its non-empty components, in order.
-  // An empty separator gives no components.
+  // The two text helpers are here for the export list alone: the class has
+  // always exported them, and nothing in the library calls them. Neither
+  // uses member data, traces or fails.
+  //
+  // Splits `text` at `separator` into its non-empty components, in order,
+  // in place of what `tokens` held. An empty separator gives no components.
   void CvtString2List(const std::string& text, std::list<std::string>& tokens,
                       const std::string& separator);
-  // Joins `values` in signed decimal with `separator`; a -1 after the first
-  // value ends the list.
+  // Joins `values` in signed decimal with `separator`, in place of what
+  // `text` held; a -1 after the first value ends the list.
   void CvtList2String(const std::list<int>& values, std::string& text,
                       const std::string& separator);
 

@@ -105,10 +105,10 @@ extern "C" {
 /* --- Versions --------------------------------------------------------------- */
 
 /* The release this header belongs to (since 1.2). PRIDC_VERSION_NUMBER is
-   MAJOR * 10000 + MINOR * 100 + PATCH, 10200 for 1.2.0, to compare with
+   MAJOR * 10000 + MINOR * 100 + PATCH (10203 for a 1.2.3), to compare with
    pridc_version_number() of the library that a host runs with. */
 #define PRIDC_VERSION_MAJOR 1
-#define PRIDC_VERSION_MINOR 2
+#define PRIDC_VERSION_MINOR 3
 #define PRIDC_VERSION_PATCH 0
 #define PRIDC_VERSION_NUMBER \
   (PRIDC_VERSION_MAJOR * 10000 + PRIDC_VERSION_MINOR * 100 + PRIDC_VERSION_PATCH)
@@ -140,6 +140,13 @@ extern "C" {
 /* Since 1.2. A length or count too large for size_t to hold, which would
    wrap. */
 #define PRIDC_E_OVERFLOW (-10)
+/* Since 1.3. Called from inside a callback of the host's services (a
+   settings lookup, a trace callback) while the library makes or destroys
+   the converter, by a call that would make or destroy it in turn: the
+   library holds the lock that guards it, and the call would wait for itself
+   for ever. The call did nothing; the callback should fail, and the call
+   that caused it then fails with PRIDC_E_SERVICE. */
+#define PRIDC_E_REENTRY (-11)
 
 /* The longest DN that a device ID gives ("NE=-2147483648"), without its NUL:
    a buffer of PRIDC_DEVID_DN_MAX + 1 bytes always holds one. */
@@ -154,11 +161,11 @@ extern "C" {
 
 /* --- The library ----------------------------------------------------------- */
 
-/* The project version, e.g. "1.2.0". Never NULL; static storage. */
+/* The project version, "MAJOR.MINOR.PATCH". Never NULL; static storage. */
 PRIDC_C_API const char* PRIDC_CALL pridc_version(void);
 
 /* The library's version as a number, PRIDC_VERSION_NUMBER of the header it
-   was built with: 10200 for 1.2.0. Since 1.2. */
+   was built with. Since 1.2. */
 PRIDC_C_API unsigned PRIDC_CALL pridc_version_number(void);
 
 /* A short English description of `status`. Never NULL, also for codes that
@@ -166,6 +173,10 @@ PRIDC_C_API unsigned PRIDC_CALL pridc_version_number(void);
 PRIDC_C_API const char* PRIDC_CALL pridc_strerror(int status);
 
 /* --- Conversions, one value at a time --------------------------------------- */
+
+/* A device-ID conversion that succeeds, in any form below, writes no trace
+   record and calls no service of the host; a DN that yields no device ID
+   is traced as the C++ class traces it (level 5). */
 
 /* The FDN or resource DN of a device ID: "NE=42", "OS=1", "EMS=10485760",
    "ONE=4063232", the keyword chosen by the ID's range. Never
@@ -295,8 +306,55 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_file_ex(const char* path, char* messag
 typedef void(PRIDC_CALL* pridc_trace_sink)(void* context, const char* record, size_t length);
 
 /* Trace records go to `sink`, with `context` passed through; a sink of NULL
-   goes back to standard error. */
+   goes back to standard error. The module (shared library, DLL) that holds
+   the sink, and the one whose data `context` is, stay loaded for the rest
+   of the process (since 1.3), whatever the host unloads. */
 PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* context);
+
+/* As pridc_load_settings_ex and pridc_trace_to_file_ex, with the path given
+   as text in: `path_length` bytes at `path`, or PRIDC_NUL_TERMINATED, so
+   that a path that holds a NUL byte is refused with the reason instead of
+   being cut short at it. A NULL path is PRIDC_E_ARGUMENT. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_load_settings_path(const char* path, size_t path_length,
+                                                    char* message, size_t message_size,
+                                                    size_t* message_length);
+PRIDC_C_API int PRIDC_CALL pridc_trace_to_file_path(const char* path, size_t path_length,
+                                                    char* message, size_t message_size,
+                                                    size_t* message_length);
+
+/* Loads the settings from an XML document in memory, `xml_length` bytes at
+   `xml`, as pridc_load_settings loads a file's; `origin` (text in) names
+   the document in the message ("settings 'origin', line 1, column 7: ...").
+   The message as for pridc_load_settings_ex. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_load_settings_text(const char* xml, size_t xml_length,
+                                                    const char* origin, size_t origin_length,
+                                                    char* message, size_t message_size,
+                                                    size_t* message_length);
+
+/* Forgets the settings loaded: a converter made from now on keeps its
+   defaults. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_unload_settings(void);
+
+/* The trace threshold, as pridc_trace_level set it (0: off), into *level.
+   PRIDC_E_ARGUMENT when level is NULL. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_threshold(int* level);
+
+/* Records of the `count` modules at `modules` alone are written from now on
+   (the converter's records are module 1), none for count 0; numbers below 0
+   are ignored, and the modules from 63 up share one switch.
+   pridc_trace_all_modules lets every module's records through again (the
+   initial state). PRIDC_E_ARGUMENT for modules NULL with a count. Since
+   1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_modules(const int* modules, size_t count);
+PRIDC_C_API int PRIDC_CALL pridc_trace_all_modules(void);
+
+/* The trace records dropped since the process started, because the
+   destination refused them (a full disk, a closed pipe) or memory ran out:
+   tracing never fails a call, so this is how a host learns of it. *count
+   receives their number and *last_error the errno value of the last loss
+   (ENOMEM when memory ran out), 0 when none was lost. PRIDC_E_ARGUMENT when
+   either is NULL. Since 1.3. */
+PRIDC_C_API int PRIDC_CALL pridc_trace_lost_records(uint64_t* count, int* last_error);
 
 /* --- The host's own services (since 1.2) ------------------------------------ */
 
@@ -312,9 +370,15 @@ PRIDC_C_API int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* cont
    A callback runs on the thread of the call that caused it and may be called
    from any number of threads at once. It must return (no longjmp, no
    exception through this library), and must not call this library but for
-   the pridc_value_ functions. A callback that reports failure makes the
-   call that caused it return PRIDC_E_SERVICE, leaving its outputs as after a
-   failure, and the converter stays usable. */
+   the pridc_value_ functions: a call that would make or destroy the
+   converter while the library makes or destroys it (and holds the lock
+   that guards it) gets PRIDC_E_REENTRY at once (since 1.3). A callback that
+   reports failure makes the call that caused it return PRIDC_E_SERVICE,
+   leaving its outputs as after a failure, and the converter stays usable.
+   The module (shared library, DLL) that holds a callback, and the one whose
+   data its context is, stay loaded for the rest of the process (since
+   1.3): a host may unload a plugin that handed its services over, and the
+   library goes on calling them. */
 
 /* Where one lookup's value goes; valid only inside the lookup callback that
    received it. */

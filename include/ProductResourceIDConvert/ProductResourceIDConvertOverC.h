@@ -17,8 +17,11 @@
 // writes them), the one converter of the process and its parameters.
 // Exceptions: memory that runs out in the library is std::bad_alloc; an
 // exception of a host service handed over with PRIDC_HOST_SERVICES
-// (HostServicesOverC.h) is rethrown by the member whose call caused it;
-// anything else that fails inside is a std::runtime_error.
+// (HostServicesOverC.h) is rethrown by the member whose call caused it (the
+// first of that call, its cause); a member called from inside a service to
+// make or destroy the converter while the library makes or destroys it is
+// a std::logic_error, at once; anything else that fails inside is a
+// std::runtime_error.
 //
 // With PRIDC_HOST_SERVICES defined as well, the first instance() or
 // destroy() hands the host's own vORNSetting::Setting,
@@ -30,54 +33,19 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
-#include <utility>
 
+#include "CallsOverC.h"
 #include "ProductResourceIDConvertC.h"
 
-// The inline members are the host module's own: on ELF they stay out of its
-// dynamic symbol table, so that the libraries, which define the linked class
-// under the same names, never bind to them.
-#if defined(__GNUC__) && !defined(_WIN32)
-#define PRIDC_OVER_C_LOCAL __attribute__((visibility("hidden")))
-#else
-#define PRIDC_OVER_C_LOCAL
+#if defined(PRIDC_HOST_SERVICES)
+#include "HostServicesOverC.h"
 #endif
 
 namespace vORNsac {
 
 // Not part of the class: what its members share.
 namespace pridc_over_c {
-
-// The exception a host service threw inside a callback of the library, kept
-// for the member function whose C call made that callback, on the thread
-// that made it. A pointer, which a thread's end destroys trivially: a
-// thread_local object with a destructor of its own corrupts the heap of
-// MinGW's run-time as threads end (seen under wine). A call that fails takes
-// it; only a failed call can have kept one.
-PRIDC_OVER_C_LOCAL inline std::exception_ptr*& pendingServiceException() {
-  static thread_local std::exception_ptr* pending = nullptr;
-  return pending;
-}
-
-PRIDC_OVER_C_LOCAL inline std::exception_ptr takePendingServiceException() {
-  const std::unique_ptr<std::exception_ptr> kept(std::exchange(pendingServiceException(), nullptr));
-  return kept ? *kept : std::exception_ptr();
-}
-
-// Throws what `status` says went wrong; returns for PRIDC_OK and for
-// PRIDC_E_CONVERSION, which a member reports by its own result.
-PRIDC_OVER_C_LOCAL inline void throwOnFailure(int status) {
-  if (status == PRIDC_OK || status == PRIDC_E_CONVERSION) return;
-  const std::exception_ptr thrown = takePendingServiceException();
-  if (status == PRIDC_E_SERVICE && thrown) std::rethrow_exception(thrown);
-  if (status == PRIDC_E_MEMORY) throw std::bad_alloc();
-  throw std::runtime_error(std::string("ProductResourceIDConvert: ") + pridc_strerror(status));
-}
 
 // Calls `produce(buffer, size, &length)`, a C function that writes text by
 // the rules of text out, with room for `capacity` bytes of text, and leaves
@@ -148,23 +116,28 @@ PRIDC_OVER_C_LOCAL inline int devIdToDn(DevIdToDn convert, pridc_converter* conv
   return result;
 }
 
-#if defined(PRIDC_HOST_SERVICES)
-// Defined in HostServicesOverC.h, which this header includes at its end.
-PRIDC_OVER_C_LOCAL inline void handOverHostServices() noexcept;
-#endif
-
 }  // namespace pridc_over_c
 
 class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
  public:
+  // Each member does what the linked class's member of the same name does,
+  // on the library's converter (the results, the outputs, the trace records
+  // and the services asked are the same), and throws what this header's
+  // first comment says.
+
   // --- Lifecycle ---------------------------------------------------------
 
   // Returns the one converter, creating and initialising it on the first
-  // call. Returns null only when the library's static lock cannot be taken.
+  // call: this module's object for the library's one converter, the same
+  // pointer every time. Returns null only when the library's static lock
+  // cannot be taken.
   static ProductResourceIDConvert* instance();
 
-  // Deletes the converter, if there is one, so that the next instance()
-  // builds and initialises a fresh one.
+  // Deletes the library's converter, if there is one, so that the next
+  // instance() builds and initialises a fresh one. When a service fails in
+  // the destructor's function trace, the converter is gone all the same,
+  // and the failure is thrown; when the call comes from inside a service
+  // while the converter is made or destroyed, nothing changes.
   // REQUIRES: no thread still uses a pointer obtained before the call.
   static void destroy();
 
@@ -176,25 +149,49 @@ class PRIDC_OVER_C_LOCAL ProductResourceIDConvert {
   long finalize();
 
   // Member-wise copies of the two parameters; no trace, no static state.
+  // The copy is an object of the library's, which this one owns; like the
+  // linked class's copies it is never destroyed, its destructor being
+  // private.
   ProductResourceIDConvert(const ProductResourceIDConvert& other);
   ProductResourceIDConvert& operator=(const ProductResourceIDConvert& other);
 
   // --- Network-element parameters -----------------------------------------
 
+  // The separator between DN components ("," unless configured).
   std::string GetNEDNSeparator() const;
+  // The DN of the local NM ("OS=1" unless configured).
   std::string GetLocalNM() const;
 
   // --- Resource DN and FDN ------------------------------------------------
 
+  // Product hooks. This product's rule is the identity: the output is the
+  // input. Both return 0. Each holds a function trace.
   long resourceId2Fdn(const std::string& resourceId, std::string& fdn);
   long fdn2ResourceId(const std::string& fdn, std::string& resourceId);
+
+  // Adapter entry points around the hooks, traced at level 1. Return 0, or
+  // -1 when the hook fails. The input and the output may be one string.
   int AdpResDN2FDN(const std::string& strResDN, std::string& strFdn);
   int AdpFDN2ResDN(const std::string& strFdn, std::string& strResDN);
 
   // --- Device ID ----------------------------------------------------------
+  //
+  // As with the linked class, a device-ID conversion that succeeds traces
+  // nothing and calls no service; only a DN that yields no device ID is
+  // traced (level 5, naming the DN).
 
+  // Writes the one-component DN of `devId` ("NE=42", "OS=1", "EMS=...",
+  // "ONE=..."), the keyword chosen by the ID's range; the number is written
+  // as signed 32-bit decimal, so 4294967295 gives "NE=-1". Always 0.
   int AdpDevID2FDN(unsigned int devId, std::string& strFdn);
   int AdpDevID2ResDN(const unsigned int& devId, std::string& strResDN);
+
+  // Reads the number after the first "=" of the DN's first non-empty
+  // component (split at the DN separator). The number is decimal with an
+  // optional sign and may be written signed ("-1") or unsigned
+  // ("4294967295"); text after the digits is ignored and no digits read as
+  // 0. Returns -1 with `devId` 0 when there is no component, it has no "=",
+  // or the number lies outside -2147483648 ... 4294967295.
   int AdpResDN2DevID(const std::string& strResDN, unsigned int& devId);
   int AdpFDN2DevID(const std::string& strFdn, unsigned int& devId);
 
@@ -239,6 +236,7 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
   useHostServices();
   pridc_converter* handle = nullptr;
   const int status = pridc_converter_instance(&handle);
+  // The class gives none when its lock cannot be taken.
   if (status == PRIDC_E_INTERNAL) return nullptr;
   pridc_over_c::throwOnFailure(status);
   ProductResourceIDConvert& one = theOne();
@@ -249,9 +247,11 @@ inline ProductResourceIDConvert* ProductResourceIDConvert::instance() {
 inline void ProductResourceIDConvert::destroy() {
   // destroy() traces, also before the first instance().
   useHostServices();
-  // The library deletes the converter even when this reports a failure.
-  theOne().m_handle.store(nullptr, std::memory_order_relaxed);
-  pridc_over_c::throwOnFailure(pridc_converter_destroy());
+  const int status = pridc_converter_destroy();
+  // The library deletes the converter even when a service failed; a call
+  // from inside a service that it refused did nothing.
+  if (status != PRIDC_E_REENTRY) theOne().m_handle.store(nullptr, std::memory_order_relaxed);
+  pridc_over_c::throwOnFailure(status);
 }
 
 inline long ProductResourceIDConvert::initialize(void* arg) {
@@ -347,9 +347,5 @@ inline int ProductResourceIDConvert::AdpFDN2DevID(const std::string& strFdn, uns
 }
 
 }  // namespace vORNsac
-
-#if defined(PRIDC_HOST_SERVICES)
-#include "HostServicesOverC.h"
-#endif
 
 #endif  // PRODUCT_RESOURCE_ID_CONVERT_OVER_C_H_

@@ -11,6 +11,7 @@
 #include "PlatformExport.h"
 
 namespace vORNSetting {
+VORN_PLATFORM_HOST_BEGIN
 
 class VORN_PLATFORM_API Setting {
  public:
@@ -25,6 +26,7 @@ class VORN_PLATFORM_API Setting {
   int getParamValue(const std::string& key, std::string& value);
 };
 
+VORN_PLATFORM_HOST_END
 }  // namespace vORNSetting
 
 #endif  // VORN_PLATFORM_SETTING_H_

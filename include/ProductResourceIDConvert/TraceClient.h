@@ -13,6 +13,7 @@
 class ACE_Message_Block;
 
 namespace vORNcommon {
+VORN_PLATFORM_HOST_BEGIN
 
 // Severity of a record. The converter writes levels 1, 2, 3 and 5.
 enum _ETraceLevel {
@@ -63,6 +64,7 @@ class VORN_PLATFORM_API FuncTraceWrapper {
   const char* m_label;
 };
 
+VORN_PLATFORM_HOST_END
 }  // namespace vORNcommon
 
 #endif  // VORN_PLATFORM_TRACE_CLIENT_H_

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "DefaultTrace.h"
 #include "FileMessages.h"
@@ -199,22 +200,55 @@ std::atomic<const default_trace::HostTrace*> g_hostTrace{nullptr};
 }
 
 // The frames the host's enter gave, for its leave, of the function traces
-// alive on this thread. They nest, so a stack will do; the converter nests
-// a few deep, and past the stack's room a leave gets null. Trivially
-// destructible, so it costs a thread nothing when it ends.
+// alive on this thread. They nest, so a stack will do: an array for the few
+// the converter nests, and past its room nodes of the heap (a host may nest
+// its own, or call the library from a callback). Trivially destructible, so
+// it costs a thread nothing when it ends; no frame is left when it does.
 constexpr unsigned kFrameRoom = 32;
 thread_local void* t_frames[kFrameRoom];
 thread_local unsigned t_frameDepth = 0;
 
-void pushFrame(void* frame) {
-  if (t_frameDepth < kFrameRoom) t_frames[t_frameDepth] = frame;
-  ++t_frameDepth;
-}
+struct OverflowFrame {
+  void* frame;
+  OverflowFrame* below;
+};
+thread_local OverflowFrame* t_overflowFrames = nullptr;
 
-[[nodiscard]] void* popFrame() {
-  if (t_frameDepth == 0) return nullptr;
+// Room for one more frame on this thread's stack, made before the host's
+// enter is called, so that a frame enter gave is never lost to a failed
+// allocation: enter is not called then, and the wrapper never exists.
+class FrameRoom {
+ public:
+  FrameRoom()
+      : m_node(t_frameDepth >= kFrameRoom ? new OverflowFrame{nullptr, nullptr} : nullptr) {}
+  ~FrameRoom() { delete m_node; }
+  FrameRoom(const FrameRoom&) = delete;
+  FrameRoom& operator=(const FrameRoom&) = delete;
+
+  void push(void* frame) noexcept {
+    if (m_node != nullptr) {
+      m_node->frame = frame;
+      m_node->below = t_overflowFrames;
+      t_overflowFrames = std::exchange(m_node, nullptr);
+    } else {
+      t_frames[t_frameDepth] = frame;
+    }
+    ++t_frameDepth;
+  }
+
+ private:
+  OverflowFrame* m_node;
+};
+
+// REQUIRES: t_frameDepth > 0.
+[[nodiscard]] void* popFrame() noexcept {
   --t_frameDepth;
-  return t_frameDepth < kFrameRoom ? t_frames[t_frameDepth] : nullptr;
+  if (t_frameDepth < kFrameRoom) return t_frames[t_frameDepth];
+  OverflowFrame* const top = t_overflowFrames;
+  t_overflowFrames = top->below;
+  void* const frame = top->frame;
+  delete top;
+  return frame;
 }
 
 [[nodiscard]] bool hostHasFrames(const default_trace::HostTrace* host) {
@@ -305,20 +339,31 @@ void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body)
 FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
     : m_module(module), m_label(label) {
   const default_trace::HostTrace* host = hostTrace();
-  if (host != nullptr && host->enter != nullptr) {
-    pushFrame(host->enter(host->context, m_module, m_label));
+  if (!hostHasFrames(host)) {
+    writeFunctionRecord(m_module, "Enter ", m_label);
+    return;
+  }
+  FrameRoom room;
+  if (host->enter != nullptr) {
+    room.push(host->enter(host->context, m_module, m_label));
     return;
   }
   writeFunctionRecord(m_module, "Enter ", m_label);
-  if (hostHasFrames(host)) pushFrame(nullptr);
+  room.push(nullptr);
 }
 
+// A wrapper made before the host's parts were handed over holds no frame,
+// and none is left below the ones made since: it ends as it began, with the
+// default's record, and the host's leave never sees an exit it had no
+// entry for.
 FuncTraceWrapper::~FuncTraceWrapper() {
   const default_trace::HostTrace* host = hostTrace();
-  void* const frame = hostHasFrames(host) ? popFrame() : nullptr;
-  if (host != nullptr && host->leave != nullptr) {
-    host->leave(host->context, frame);
-    return;
+  if (hostHasFrames(host) && t_frameDepth > 0) {
+    void* const frame = popFrame();
+    if (host->leave != nullptr) {
+      host->leave(host->context, frame);
+      return;
+    }
   }
   writeFunctionRecord(m_module, "Exit ", m_label);
 }
@@ -343,9 +388,13 @@ void enableAllModules() {
 }
 
 void enableOnlyModules(std::initializer_list<int> modules) {
+  enableOnlyModules(modules.begin(), modules.size());
+}
+
+void enableOnlyModules(const int* modules, std::size_t count) {
   std::uint64_t filter = 0;
-  for (const int module : modules) {
-    if (module >= 0) filter |= moduleBit(module);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (modules[i] >= 0) filter |= moduleBit(modules[i]);
   }
   const std::lock_guard<std::mutex> lock(g_configMutex);
   g_moduleFilter = filter;

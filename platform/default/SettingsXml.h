@@ -2,20 +2,31 @@
 #define VORN_PLATFORM_DEFAULT_SETTINGS_XML_H_
 
 // A settings document from its bytes to its values by key, refused unless
-// every value in it is what the file spells. pugixml builds the tree, but it
-// is lenient by design: it takes much that is not well formed and expands
-// references in ways that change a value (`&#0;` ends it, `&s;` stays as
-// written). So the text is checked first and parsed with its references left
-// as written; one walk of the tree then expands them into the values, sorts
-// each element's children by name for lookups, and checks what a key needs,
-// and the tree is dropped. Not exported from the library.
+// every value in it is what the file spells. Not exported from the library.
+//
+// The reader is in layers, each file using only those below it, so that the
+// text goes one way down, from its bytes to its values:
+//   SettingsXml      the bytes decoded, then read; faults placed at a line
+//                    and column
+//   XmlDocument      the one pass over the document that checks it as XML and
+//                    hands each element and its character data to the
+//                    builder (beside a sweep for characters it may not hold)
+//   XmlDoctype       the DOCTYPE's syntax (nothing it declares is used)
+//   XmlEncoding      the bytes as UTF-8 text
+//   SettingsValues   the values by key, and the rules a key puts on the
+//                    elements (no two siblings of one name, no element in a
+//                    value)
+//   XmlDeclaration   the XML declaration, also read ahead for the encoding
+//   XmlScanner       the cursor over the text, and the grammar that the
+//                    prolog, the DOCTYPE and the elements share
+//   XmlChars         characters, names, references, line ends, places
+// and below them shared/Utf8.h and shared/QuotedText.h.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "SettingsValues.h"
 #include "XmlChars.h"
 
 namespace vORNSetting {
@@ -26,51 +37,9 @@ struct Fault {
   std::string reason;
 };
 
-// The values of a settings document, each element's text with its
-// references expanded, found by the path of elements from the root. Filled
-// once by parse and never changed after, so any number of threads may look
-// keys up at once.
-class Values {
- public:
-  // The text of the element that `key` names, "/vorn/eam/dn_separator" the
-  // path of element names from the root, or nothing when it names none. A key
-  // without the leading slash, or with an empty step, names none. The view
-  // lives as long as this object, unchanged.
-  [[nodiscard]] std::optional<std::string_view> find(std::string_view key) const;
-
- private:
-  friend class ValuesReader;  // fills them, for parse
-
-  // A piece of text_.
-  struct Span {
-    std::size_t at = 0;
-    std::size_t length = 0;
-  };
-  struct Element {
-    Span name;
-    Span value;
-    // Its child elements, sorted by name, are elements_[firstChild] on.
-    std::size_t firstChild = 0;
-    std::size_t childCount = 0;
-  };
-
-  [[nodiscard]] std::string_view textOf(Span span) const {
-    return std::string_view(text_).substr(span.at, span.length);
-  }
-
-  std::string text_;               // every name and value, back to back
-  std::vector<Element> elements_;  // the root first
-};
-
 // Reads the settings document `source` into `values`, which holds none yet.
 // Returns the first fault that keeps it from being the settings, placed in
-// its text:
-//   - its encoding (see decodeDocument) and its well-formedness (see
-//     findWellFormednessFault);
-//   - two sibling elements of the same name: a key names one element, and
-//     the file would give it twice, or a second section that no key reaches;
-//   - an element inside a value: a value is text, and an element that holds
-//     elements (a section) holds only whitespace between them.
+// its text: its encoding (see decodeDocument), then what readDocument finds.
 // On a fault, `values` holds nothing to be used.
 [[nodiscard]] std::optional<Fault> parse(std::string_view source, Values& values);
 

@@ -18,6 +18,14 @@ namespace {
   return static_cast<unsigned>(c - 'A' + 10);
 }
 
+// isNameStartChar and isNameChar of an ASCII character.
+[[nodiscard]] bool isAsciiNameStartChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' || c == '_';
+}
+[[nodiscard]] bool isAsciiNameChar(unsigned char c) {
+  return isAsciiNameStartChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
 [[nodiscard]] bool isControl(char32_t c) {
   return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
 }
@@ -41,6 +49,13 @@ bool isNameChar(char32_t c) {
 std::size_t nameLength(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
+    // The names of most documents are ASCII, which needs no decoding.
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      if (!(at == 0 ? isAsciiNameStartChar(byte) : isAsciiNameChar(byte))) break;
+      ++at;
+      continue;
+    }
     const DecodedChar next = decodeUtf8(text, at);
     if (!next.valid || !(at == 0 ? isNameStartChar(next.character) : isNameChar(next.character))) {
       break;
@@ -94,6 +109,17 @@ Reference readReference(std::string_view text) {
       return {Reference::kCharacter, end + 1, char32_t(entity.character), {}};
   }
   return {Reference::kEntity, end + 1, 0, name};
+}
+
+void appendNormalizingLineEnds(std::string_view text, std::string& out) {
+  for (;;) {
+    const std::size_t carriageReturn = text.find('\r');
+    out.append(text.substr(0, carriageReturn));
+    if (carriageReturn == std::string_view::npos) return;
+    out += '\n';
+    const bool pair = carriageReturn + 1 < text.size() && text[carriageReturn + 1] == '\n';
+    text.remove_prefix(carriageReturn + (pair ? 2 : 1));
+  }
 }
 
 TextPosition positionOf(std::string_view text, std::size_t offset) {

@@ -2,8 +2,8 @@
 #define VORN_PLATFORM_DEFAULT_XML_CHARS_H_
 
 // The characters of a settings document, read from its UTF-8 text: decoding,
-// the classes XML sorts them into, references, and places in the text. Not
-// exported from the library.
+// the classes XML sorts them into, references, line ends, and places in the
+// text. Not exported from the library.
 
 #include <cstddef>
 #include <optional>
@@ -57,6 +57,11 @@ struct Reference {
 // XML's five predefined ones is kCharacter; any other name is kEntity. A
 // number is clamped at kNoCharacter, never wrapped into range.
 [[nodiscard]] Reference readReference(std::string_view text);
+
+// Appends the character data `text` to `out` with its line ends as XML
+// reads them: a carriage return, alone or before a line feed, is one line
+// feed. (A character reference to a carriage return stays one.)
+void appendNormalizingLineEnds(std::string_view text, std::string& out);
 
 struct TextPosition {
   std::size_t line;    // from 1; only a line feed ends a line

@@ -211,13 +211,11 @@ std::string entityValue(Scanner& scanner) {
     }
     if (c == '&') {
       const std::size_t at = scanner.at();
-      scanner.reference(true);
-      const std::string_view written = scanner.text().substr(at, scanner.at() - at);
-      const Reference reference = readReference(written);
-      if (written[1] == '#') {
+      const Reference reference = scanner.reference(true);
+      if (scanner.text()[at + 1] == '#') {
         shared::appendUtf8(replacement, reference.character);
       } else {
-        replacement += written;
+        replacement += scanner.text().substr(at, reference.length);
       }
     } else {
       replacement += c;

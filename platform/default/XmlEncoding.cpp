@@ -5,7 +5,7 @@
 
 #include "Utf8.h"
 #include "XmlChars.h"
-#include "XmlWellFormed.h"
+#include "XmlDeclaration.h"
 
 namespace vORNSetting {
 namespace settings_xml {

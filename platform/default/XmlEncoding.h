@@ -1,8 +1,8 @@
 #ifndef VORN_PLATFORM_DEFAULT_XML_ENCODING_H_
 #define VORN_PLATFORM_DEFAULT_XML_ENCODING_H_
 
-// The encoding of a settings file, and its text as UTF-8, which is what every
-// check and the parser read. Not exported from the library.
+// The encoding of a settings file, and its text as UTF-8, which is what the
+// one pass over the document reads. Not exported from the library.
 
 #include <optional>
 #include <string>

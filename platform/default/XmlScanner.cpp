@@ -1,7 +1,6 @@
 #include "XmlScanner.h"
 
 #include "QuotedText.h"
-#include "XmlChars.h"
 
 namespace vORNSetting {
 namespace settings_xml {
@@ -23,8 +22,9 @@ bool Scanner::skip(std::string_view literal) {
   return true;
 }
 
-void Scanner::expect(std::string_view literal, std::string_view what) {
-  if (!skip(literal)) failHere("expected " + std::string(what));
+void Scanner::expect(std::string_view literal, std::string_view what,
+                     std::optional<std::string_view> subject) {
+  if (!skip(literal)) failExpecting(what, subject);
 }
 
 std::size_t Scanner::skipSpace() {
@@ -37,9 +37,15 @@ void Scanner::requireSpace(std::string_view where) {
   if (skipSpace() == 0) failHere("expected white space " + std::string(where));
 }
 
-std::string_view Scanner::name(std::string_view what) {
+void Scanner::equalsSign(std::string_view after, std::optional<std::string_view> subject) {
+  skipSpace();
+  if (!skip("=")) failExpecting("'=' after " + std::string(after), subject);
+  skipSpace();
+}
+
+std::string_view Scanner::name(std::string_view what, std::optional<std::string_view> subject) {
   const std::size_t length = nameLength(rest());
-  if (length == 0) failHere("expected " + std::string(what));
+  if (length == 0) failExpecting(what, subject);
   const std::string_view found = text_.substr(at_, length);
   at_ += length;
   return found;
@@ -56,29 +62,32 @@ std::string_view Scanner::literal(std::string_view what) {
   return text_.substr(start, end - start);
 }
 
-void Scanner::reference(bool otherEntities) {
+Reference Scanner::reference(bool otherEntities) {
   const Reference reference = readReference(rest());
-  const std::string written = quote(rest().substr(0, reference.length));
+  // For a fault's message only.
+  const auto written = [&] { return quote(rest().substr(0, reference.length)); };
   switch (reference.kind) {
     case Reference::kCharacter:
       if (auto problem = characterProblem(reference.character)) {
-        failHere("the character reference " + written + " names " + *problem);
+        failHere("the character reference " + written() + " names " + *problem);
       }
       break;
     case Reference::kBareAmpersand:
       failHere("'&' that starts no reference (an ampersand is written '&amp;')");
     case Reference::kMalformedNumber:
-      failHere("malformed character reference " + written);
+      failHere("malformed character reference " + written());
     case Reference::kEntity:
       if (otherEntities) break;
       if (declared_.count(std::string(reference.name)) != 0) {
-        failHere("the entity " + written +
+        failHere("the entity " + written() +
                  " is declared in the DOCTYPE, and such entities are not expanded: write its "
                  "text instead");
       }
-      failHere("undefined entity " + written + " (XML defines only &amp; &lt; &gt; &quot; &apos;)");
+      failHere("undefined entity " + written() +
+               " (XML defines only &amp; &lt; &gt; &quot; &apos;)");
   }
   at_ += reference.length;
+  return reference;
 }
 
 void Scanner::attributeValue(std::string_view attribute) {
@@ -128,6 +137,10 @@ void Scanner::processingInstruction() {
   const std::size_t end = text_.find("?>", at_);
   if (end == std::string_view::npos) fail(start, "a processing instruction without its end '?>'");
   at_ = end + 2;
+}
+
+void Scanner::failExpecting(std::string_view what, std::optional<std::string_view> subject) const {
+  failHere("expected " + std::string(what) + (subject ? quote(*subject) : std::string()));
 }
 
 void Scanner::fail(std::size_t offset, std::string reason) const {

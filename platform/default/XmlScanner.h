@@ -7,10 +7,13 @@
 // and return. Not exported from the library.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+
+#include "XmlChars.h"
 
 namespace vORNSetting {
 namespace settings_xml {
@@ -40,24 +43,34 @@ class Scanner {
   }
   void advance(std::size_t bytes) { at_ += bytes; }
 
+  // Where a fault's message ends with a piece of the document, `subject`
+  // below, that piece is quoted after the message's text; the message is
+  // built only when there is a fault, not on every call.
+
   // Consumes `literal` when the text goes on with it.
   bool skip(std::string_view literal);
-  // Consumes `literal`, or fails with "expected <what>".
-  void expect(std::string_view literal, std::string_view what);
+  // Consumes `literal`, or fails with "expected <what><subject>".
+  void expect(std::string_view literal, std::string_view what,
+              std::optional<std::string_view> subject = std::nullopt);
   // Consumes white space; returns how many bytes.
   std::size_t skipSpace();
   // Consumes white space, failing when there is none: "white space <where>".
   void requireSpace(std::string_view where);
-  // Consumes an XML name, or fails with "expected <what>".
-  std::string_view name(std::string_view what);
+  // Consumes '=' and the white space around it, or fails with "expected '='
+  // after <after><subject>".
+  void equalsSign(std::string_view after, std::optional<std::string_view> subject = std::nullopt);
+  // Consumes an XML name, or fails with "expected <what><subject>".
+  std::string_view name(std::string_view what,
+                        std::optional<std::string_view> subject = std::nullopt);
   // Consumes a quoted literal and returns what lies between the quotes;
   // `what` names it in faults. Its content is not checked.
   std::string_view literal(std::string_view what);
 
   // Consumes the reference at the cursor, a '&', failing unless it is a
   // character reference to a character a document may hold, or one of XML's
-  // predefined entities, or, when `otherEntities`, any entity name.
-  void reference(bool otherEntities);
+  // predefined entities, or, when `otherEntities`, any entity name. Returns
+  // what it read.
+  Reference reference(bool otherEntities);
 
   // Consumes the quoted value of the attribute `attribute`: no '<' in it,
   // and references as reference(false) takes them.
@@ -80,6 +93,9 @@ class Scanner {
   [[noreturn]] void failHere(std::string reason) const { fail(at_, std::move(reason)); }
 
  private:
+  [[noreturn]] void failExpecting(std::string_view what,
+                                  std::optional<std::string_view> subject) const;
+
   std::string_view text_;
   std::size_t at_ = 0;
   std::unordered_set<std::string> declared_;

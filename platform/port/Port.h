@@ -1,7 +1,8 @@
 #ifndef VORN_PLATFORM_PORT_PORT_H_
 #define VORN_PLATFORM_PORT_PORT_H_
 
-// What the default services need of the operating system, and nothing more.
+// What the default services (and the C surface) need of the operating
+// system, and nothing more.
 // PortPosix.cpp implements it for Linux and other POSIX systems,
 // PortWindows.cpp for Windows; the build compiles exactly one of them, and
 // each holds only what differs between the systems. The rest of the default
@@ -96,6 +97,14 @@ void close(int fd) noexcept;
 // get wrong, and when either descriptor cannot tell. Leaves errno as it
 // found it.
 [[nodiscard]] bool sameFile(int fd, int other) noexcept;
+
+// Keeps the module (shared library, DLL) whose code or data holds `address`
+// loaded for the rest of the process, whatever its host unloads (dlclose,
+// FreeLibrary): for the callbacks a host hands over, which are called for
+// as long as the process runs. Returns whether `address` lies in a module,
+// now pinned; false for the heap, the stack or code made at run time, which
+// no module holds. Leaves errno as it found it.
+[[nodiscard]] bool pinModuleHolding(const void* address) noexcept;
 
 }  // namespace port
 }  // namespace vORNcommon

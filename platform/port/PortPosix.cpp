@@ -1,5 +1,6 @@
 // The default services' system calls on Linux and other POSIX systems.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -128,6 +129,23 @@ int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcep
   errno = savedErrno;
   count = got > 0 ? static_cast<std::size_t>(got) : 0;
   return failure;
+}
+
+bool pinModuleHolding(const void* address) noexcept {
+  const int savedErrno = errno;
+  Dl_info info{};
+  bool pinned = false;
+  // A second reference to the module, by the name it was loaded under, that
+  // is never dropped: RTLD_NOLOAD loads nothing new, and RTLD_NODELETE keeps
+  // the module past the last dlclose. The program itself, which is never
+  // unloaded, is loaded under no name that RTLD_NOLOAD finds.
+  if (::dladdr(address, &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] != '\0') {
+    pinned = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    // A failure leaves no message behind for the host's own dlerror().
+    if (!pinned) static_cast<void>(::dlerror());
+  }
+  errno = savedErrno;
+  return pinned;
 }
 
 }  // namespace port

@@ -222,5 +222,17 @@ int readOnce(int fd, char* buffer, std::size_t size, std::size_t& count) noexcep
   return failure;
 }
 
+bool pinModuleHolding(const void* address) noexcept {
+  const int savedErrno = errno;
+  const DWORD savedError = ::GetLastError();
+  HMODULE module = nullptr;
+  const bool pinned =
+      ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           static_cast<LPCWSTR>(address), &module) != 0;
+  ::SetLastError(savedError);
+  errno = savedErrno;
+  return pinned;
+}
+
 }  // namespace port
 }  // namespace vORNcommon

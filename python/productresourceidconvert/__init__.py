@@ -73,7 +73,7 @@ from ._batch import (
 from ._settings import dn_separator, load_settings, local_nm, use_settings
 from ._trace import LOGGER_NAME, trace_off, trace_to_file, trace_to_logging, trace_to_stderr
 
-__version__ = "1.2.0"
+__version__ = "1.3.0"
 
 # The compiled forms where the accelerator loads, else these same functions.
 devid_to_fdn, devid_to_resdn = _accelerated(devid_to_fdn, devid_to_resdn)
@@ -118,14 +118,14 @@ __all__ = [
 
 
 def library_version() -> str:
-    """The version of the loaded C library, e.g. ``1.2.0``."""
+    """The version of the loaded C library, ``MAJOR.MINOR.PATCH``."""
     version: bytes = _c_library.pridc_version()
     return version.decode("ascii")
 
 
 def library_version_number() -> int:
     """The version of the loaded C library as one number, MAJOR * 10000 +
-    MINOR * 100 + PATCH (10200 for 1.2.0), to compare with the release a
+    MINOR * 100 + PATCH (10203 for a 1.2.3), to compare with the release a
     program needs: ``library_version_number() >= 10200``."""
     number: int = _c_library.pridc_version_number()
     return number

@@ -127,6 +127,38 @@ def _load_one(candidate: str) -> ctypes.CDLL:
     return ctypes.CDLL(candidate)
 
 
+def _dll_bits(path: str) -> Optional[int]:
+    """32 or 64: the architecture of the DLL `path`, from its PE header;
+    None for a file that is none."""
+    try:
+        with open(path, "rb") as dll:
+            header = dll.read(4096)
+    except OSError:
+        return None
+    if header[:2] != b"MZ" or len(header) < 64:
+        return None
+    (offset,) = struct.unpack_from("<I", header, 60)
+    if header[offset : offset + 4] != b"PE\0\0" or len(header) < offset + 6:
+        return None
+    (machine,) = struct.unpack_from("<H", header, offset + 4)
+    return {0x14C: 32, 0x8664: 64}.get(machine)
+
+
+def _architecture_hint(candidate: str) -> str:
+    """Why the DLL `candidate` does not load when it is of the other
+    architecture than this Python; nothing when it is not."""
+    python_bits = struct.calcsize("P") * 8
+    dll_bits = _dll_bits(candidate)
+    if dll_bits is None or dll_bits == python_bits:
+        return ""
+    package = "win64" if python_bits == 64 else "win32"
+    return (
+        f" (this Python is {python_bits}-bit; the library is a {dll_bits}-bit DLL,"
+        f" which loads only into a {dll_bits}-bit Python; for this one take the {package}"
+        " package)"
+    )
+
+
 def load(
     environ: Optional[Mapping[str, str]] = None,
     package_dir: str = PACKAGE_DIR,
@@ -145,11 +177,8 @@ def load(
             continue
         except OSError as error:
             reason = str(error)
-            if platform == "win32" and struct.calcsize("P") == 8:
-                reason += (
-                    " (this Python is 64-bit; the library is a 32-bit DLL,"
-                    " which loads only into a 32-bit Python)"
-                )
+            if platform == "win32":
+                reason += _architecture_hint(candidate)
             tried.append((candidate, reason))
             continue
         try:

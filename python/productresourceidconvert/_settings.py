@@ -139,6 +139,11 @@ def use_settings(settings: Settings) -> None:
     file. What the mapping or function raises, or a value of another type
     (TypeError), is raised by the call that made the converter, and the next
     call asks again.
+
+    The function must not use this package: it is asked while the library
+    makes the converter, under the lock that guards it, so a conversion or
+    parameter read in there raises RuntimeError at once (rather than wait
+    for that lock), and the call that made the converter raises it in turn.
     """
     _convert.check_not_in_sink()
     find = _finder(settings)

@@ -16,10 +16,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-typedef int (*DevIdToDn)(uint32_t device_id, char* buffer, size_t size, size_t* length);
+#include "ProductResourceIDConvertC.h"
 
-/* Room for the longest DN of a device ID ("ONE=-2147483648") and its NUL. */
-enum { DN_SIZE = 16 };
+/* pridc_devid_to_fdn and pridc_devid_to_resdn, as the package hands them. */
+typedef int(PRIDC_CALL* DevIdToDn)(uint32_t device_id, char* buffer, size_t size, size_t* length);
 
 /* One accelerated function: the C function it calls, the Python function it
  * hands the rest to, and the method table entry that makes it (its name and
@@ -95,7 +95,8 @@ static PyObject* convert(const Accelerated* function, PyObject* const* args, Py_
       pending != NULL && PyDict_Size(pending) == 0) {
     const unsigned long long value = PyLong_AsUnsignedLongLong(args[0]);
     if (value <= UINT32_MAX) {
-      char dn[DN_SIZE];
+      /* The longest DN of a device ID ("NE=-2147483648") and its NUL. */
+      char dn[PRIDC_DEVID_DN_MAX + 1];
       size_t length = 0;
       /* As ctypes calls it, without the GIL: other threads run meanwhile as
        * they do around a ctypes call, and should the call have to make the
@@ -104,7 +105,7 @@ static PyObject* convert(const Accelerated* function, PyObject* const* args, Py_
       PyThreadState* const state = PyEval_SaveThread();
       const int status = function->convert((uint32_t)value, dn, sizeof dn, &length);
       PyEval_RestoreThread(state);
-      if (status == 0) return PyUnicode_FromStringAndSize(dn, (Py_ssize_t)length);
+      if (status == PRIDC_OK) return PyUnicode_FromStringAndSize(dn, (Py_ssize_t)length);
     } else if (PyErr_Occurred() != NULL) {
       /* Negative or past 64 bits: the fallback raises the package's error. */
       PyErr_Clear();

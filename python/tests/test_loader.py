@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import os
 import shutil
+import struct
 
 import pytest
 
@@ -123,16 +124,39 @@ def test_an_import_without_the_library_fails_naming_every_place(tmp_path):
     assert f"  {SO}: " in result.stderr
 
 
-@pytest.mark.parametrize("pointer_size, hinted", [(8, True), (4, False)])
-def test_a_dll_that_does_not_load_into_a_64_bit_python_says_why(monkeypatch, pointer_size, hinted):
+# A DLL of the other architecture than the Python's says so; one of its own
+# that fails to load for another reason does not blame the architecture.
+@pytest.mark.parametrize(
+    "pointer_size, machine, hint",
+    [
+        (8, 0x14C, "this Python is 64-bit; the library is a 32-bit DLL"),
+        (4, 0x8664, "this Python is 32-bit; the library is a 64-bit DLL"),
+        (8, 0x8664, None),
+        (4, 0x14C, None),
+    ],
+)
+def test_a_dll_of_the_other_architecture_says_why_it_does_not_load(
+    monkeypatch, tmp_path, pointer_size, machine, hint
+):
+    dll = tmp_path / "x.dll"
+    header = bytearray(512)
+    header[:2] = b"MZ"
+    struct.pack_into("<I", header, 60, 128)
+    header[128:132] = b"PE\0\0"
+    struct.pack_into("<H", header, 132, machine)
+    dll.write_bytes(bytes(header))
+
     def refuse(candidate):
         raise OSError("[WinError 193] %1 is not a valid Win32 application")
 
     monkeypatch.setattr(_library, "_load_one", refuse)
     monkeypatch.setattr(_library.struct, "calcsize", lambda format: pointer_size)
     with pytest.raises(pridc.LibraryNotFoundError) as caught:
-        _library.load(environ={"PRIDC_LIBRARY": r"C:\pridc\bin\x.dll"}, platform="win32")
+        _library.load(environ={"PRIDC_LIBRARY": str(dll)}, platform="win32")
     reason = caught.value.tried[0][1]
     assert reason.startswith("[WinError 193]")
-    assert ("this Python is 64-bit" in reason) is hinted
-    assert ("32-bit DLL" in str(caught.value)) is hinted
+    if hint is None:
+        assert "-bit" not in reason
+    else:
+        assert hint in reason
+        assert hint in str(caught.value)

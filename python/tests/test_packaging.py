@@ -25,7 +25,7 @@ BUILT_SPEEDUPS = os.environ.get("PRIDC_SPEEDUPS")
 REPORT = textwrap.dedent(
     """
     import json, productresourceidconvert as pridc
-    names = ("ProductResourceIDConvert", "libACE", "libpugixml")
+    names = ("ProductResourceIDConvert", "libACE")
     mapped = sorted({line.split()[-1] for line in open("/proc/self/maps")
                      if any(name in line for name in names)})
     print(json.dumps({"library": pridc.library_path(), "mapped": mapped,
@@ -98,12 +98,11 @@ def test_the_wheel_carries_the_library_and_what_it_needs(venv, tmp_path):
     site = pathlib.Path(result["package"]).parent
     assert pathlib.Path(result["library"]).parent == site, result
     assert result["fdn"] == "NE=42"
-    # Everything of the project, ACE and pugixml from the wheel, nothing
-    # from the system or the build.
+    # Everything of the project and ACE from the wheel, nothing from the
+    # system or the build.
     mapped = [pathlib.Path(path) for path in result["mapped"]]
     assert {path.parent for path in mapped} == {site}, result["mapped"]
     assert any(path.name.startswith("libACE") for path in mapped)
-    assert any(path.name.startswith("libpugixml") for path in mapped)
 
 
 @pytest.mark.skipif(not BUILT_SPEEDUPS, reason="the accelerator was not built")

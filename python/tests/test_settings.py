@@ -201,6 +201,23 @@ def test_what_the_callable_raises_is_raised_by_the_first_use_and_the_next_asks_a
     )
 
 
+def test_a_function_that_uses_the_package_gets_runtime_error_rather_than_waiting(python):
+    output = python(
+        """
+        import productresourceidconvert as pridc
+        def settings(key):
+            return pridc.devid_to_fdn(0x3F8000) if key == "/vorn/eam/dn_localne" else None
+        pridc.use_settings(settings)
+        for attempt in range(2):
+            try:
+                pridc.local_nm()
+            except RuntimeError as error:
+                print(type(error).__name__, "(status -11)" in str(error))
+        """
+    )
+    assert output == "RuntimeError True\nRuntimeError True\n"
+
+
 def test_each_thread_gets_the_exception_of_its_own_attempt(python):
     output = python(
         """

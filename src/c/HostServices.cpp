@@ -98,12 +98,20 @@ void leave(void* context, void* frame) noexcept {
 
 void installSettings(const void* what) {
   g_settings = *static_cast<const SettingsGiven*>(what);
-  if (g_settings.lookup != nullptr) vORNSetting::default_settings::forwardTo(lookUp, &g_settings);
+  if (g_settings.lookup == nullptr) return;
+  keepModuleLoaded(codeAddress(g_settings.lookup));
+  keepModuleLoaded(g_settings.context);
+  vORNSetting::default_settings::forwardTo(lookUp, &g_settings);
 }
 
 void installTrace(const void* what) {
   g_trace = *static_cast<const TraceGiven*>(what);
   const pridc_trace_service& service = g_trace.service;
+  for (const void* const code : {codeAddress(service.is_enabled), codeAddress(service.record),
+                                 codeAddress(service.enter), codeAddress(service.leave)}) {
+    keepModuleLoaded(code);
+  }
+  keepModuleLoaded(g_trace.context);
   vORNcommon::default_trace::HostTrace host;
   if (service.is_enabled != nullptr) host.isEnabled = isEnabled;
   if (service.record != nullptr) host.record = record;

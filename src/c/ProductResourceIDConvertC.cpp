@@ -1,5 +1,6 @@
-// The C surface: the process's converter and the default services behind
-// plain functions, status codes and caller-owned buffers.
+// The C surface: the process's converter behind plain functions, status
+// codes and caller-owned buffers (the default services' are in
+// DefaultServices.cpp).
 
 #include "ProductResourceIDConvertC.h"
 
@@ -8,11 +9,8 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "ByteCount.h"
-#include "DefaultSettings.h"
-#include "DefaultTrace.h"
 #include "DeviceIdDn.h"
 #include "DnParsing.h"
 #include "ProductResourceIDConvert.h"
@@ -32,18 +30,6 @@ static_assert(PRIDC_VERSION_MAJOR == PRIDC_PROJECT_VERSION_MAJOR &&
                   PRIDC_VERSION_MINOR == PRIDC_PROJECT_VERSION_MINOR &&
                   PRIDC_VERSION_PATCH == PRIDC_PROJECT_VERSION_PATCH,
               "ProductResourceIDConvertC.h's PRIDC_VERSION_ macros are the project version");
-
-static_assert(std::is_same_v<pridc_trace_sink, vORNcommon::default_trace::RecordSink>,
-              "a C sink is handed to the default trace service as it is");
-
-// Copies `text` into `message`, cut to fit with its NUL.
-void writeMessage(std::string_view text, char* message, std::size_t size) {
-  if (message == nullptr || size == 0) return;
-  const std::size_t kept = std::min(text.size(), size - 1);
-  // The empty text's data() may be null, which memcpy may not be given.
-  if (kept > 0) std::memcpy(message, text.data(), kept);
-  message[kept] = '\0';
-}
 
 using DnToDevId = int (ProductResourceIDConvert::*)(const std::string&, unsigned int&);
 using DnToDn = int (ProductResourceIDConvert::*)(const std::string&, std::string&);
@@ -96,12 +82,38 @@ static_assert(sizeof(shared::DeviceIdDn) <= PRIDC_DEVID_DN_MAX + 1,
   return status;
 }
 
+// Reads the device ID of `dn` in place with the converter's DN separator,
+// as the class reads it: PRIDC_OK with the ID in `deviceId`, or
+// PRIDC_E_CONVERSION where the class would refuse the DN. A separator too
+// long for a short string is copied on the heap, so memory can run out.
+[[nodiscard]] int readInPlace(const ProductResourceIDConvert& instance, std::string_view dn,
+                              std::uint32_t& deviceId) noexcept {
+  try {
+    const std::int64_t read = shared::dn::deviceIdOfDn(dn, instance.GetNEDNSeparator());
+    if (read == shared::dn::kNoDeviceIdNumber) return PRIDC_E_CONVERSION;
+    deviceId = static_cast<std::uint32_t>(read);
+    return PRIDC_OK;
+  } catch (const std::bad_alloc&) {
+    return PRIDC_E_MEMORY;
+  } catch (...) {
+    return PRIDC_E_INTERNAL;
+  }
+}
+
 [[nodiscard]] int dnToDevId(DnToDevId conversion, const char* dn, std::size_t dnLength,
                             std::uint32_t* deviceId) {
   if (deviceId == nullptr) return PRIDC_E_ARGUMENT;
   *deviceId = 0;
   std::string_view given;
   if (!textIn(dn, dnLength, given)) return PRIDC_E_ARGUMENT;
+  // Once the converter exists, a DN that reads costs neither a copy into the
+  // std::string the class takes nor the guard of a call into the class: the
+  // class would read it the same way and trace nothing. Only a DN that it
+  // refuses goes to the class, for the class's refusal and trace records.
+  if (const ProductResourceIDConvert* const held = pridc_c::heldConverter()) {
+    const int status = readInPlace(*held, given, *deviceId);
+    if (status != PRIDC_E_CONVERSION) return status;
+  }
   const int status = withConverter([&](ProductResourceIDConvert& instance) {
     const std::string text(given);
     unsigned int id = 0;
@@ -267,22 +279,6 @@ static_assert(sizeof(shared::DeviceIdDn) <= PRIDC_DEVID_DN_MAX + 1,
   return status;
 }
 
-// `messageLength`, when not null, receives the whole message's length, so
-// that a caller whose message was cut can ask again with room for it.
-[[nodiscard]] int configured(bool (*configure)(const std::string&, std::string&), const char* path,
-                             char* message, std::size_t messageSize, std::size_t* messageLength) {
-  writeMessage({}, message, messageSize);
-  if (messageLength != nullptr) *messageLength = 0;
-  if (path == nullptr) return PRIDC_E_ARGUMENT;
-  return guarded([&] {
-    std::string error;
-    if (configure(path, error)) return PRIDC_OK;
-    writeMessage(error, message, messageSize);
-    if (messageLength != nullptr) *messageLength = error.size();
-    return PRIDC_E_SETTINGS;
-  });
-}
-
 }  // namespace
 
 extern "C" {
@@ -315,6 +311,8 @@ const char* PRIDC_CALL pridc_strerror(int status) {
       return "a service of the host failed";
     case PRIDC_E_OVERFLOW:
       return "a length or count is too large to be represented";
+    case PRIDC_E_REENTRY:
+      return "called from a service of the host while the converter is made or destroyed";
     default:
       return "unknown status";
   }
@@ -377,48 +375,6 @@ int PRIDC_CALL pridc_resdns_to_devids(const char* dns, size_t dns_length, char d
                                       size_t* first_failed) {
   return dnsToDevIds(&ProductResourceIDConvert::AdpResDN2DevID, dns, dns_length, delimiter,
                      device_ids, statuses, count, first_failed);
-}
-
-int PRIDC_CALL pridc_load_settings(const char* path, char* message, size_t message_size) {
-  return configured(vORNSetting::default_settings::loadFile, path, message, message_size, nullptr);
-}
-
-int PRIDC_CALL pridc_load_settings_ex(const char* path, char* message, size_t message_size,
-                                      size_t* message_length) {
-  return configured(vORNSetting::default_settings::loadFile, path, message, message_size,
-                    message_length);
-}
-
-int PRIDC_CALL pridc_trace_level(int level) {
-  if (level < 0 || level > 5) return PRIDC_E_ARGUMENT;
-  return guarded([&] {
-    vORNcommon::default_trace::setThreshold(level);
-    return PRIDC_OK;
-  });
-}
-
-int PRIDC_CALL pridc_trace_to_stderr(void) {
-  return guarded([] {
-    vORNcommon::default_trace::writeToStderr();
-    return PRIDC_OK;
-  });
-}
-
-int PRIDC_CALL pridc_trace_to_file(const char* path, char* message, size_t message_size) {
-  return configured(vORNcommon::default_trace::writeToFile, path, message, message_size, nullptr);
-}
-
-int PRIDC_CALL pridc_trace_to_file_ex(const char* path, char* message, size_t message_size,
-                                      size_t* message_length) {
-  return configured(vORNcommon::default_trace::writeToFile, path, message, message_size,
-                    message_length);
-}
-
-int PRIDC_CALL pridc_trace_to_sink(pridc_trace_sink sink, void* context) {
-  return guarded([&] {
-    vORNcommon::default_trace::writeToSink(sink, context);
-    return PRIDC_OK;
-  });
 }
 
 }  // extern "C"

@@ -6,8 +6,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "port/Port.h"
+
 namespace pridc_c {
 
+// Held, so that a conversion calls neither instance() nor the function
+// trace that instance() holds: one that succeeds calls no service, as the
+// class's conversions promise, and pays for no call of instance().
 std::atomic<ProductResourceIDConvert*> detail::g_converter{nullptr};
 
 namespace {
@@ -18,7 +23,30 @@ std::atomic<bool> g_servicesFixed{false};
 
 thread_local bool t_leaveFailed = false;
 
+// Whether this thread is inside the class's instance() or destroy(), which
+// hold the class's lock while they call the services: a callback that calls
+// in here to make or destroy the converter would wait for that lock for
+// ever. Only the calls that make or destroy it look, so that a conversion of
+// the converter once made pays nothing for it.
+thread_local bool t_inLifecycle = false;
+
+// Marks this thread as inside instance() or destroy() while it lives.
+class LifecycleScope {
+ public:
+  LifecycleScope() {
+    if (t_inLifecycle) throw Reentry{};
+    t_inLifecycle = true;
+  }
+  ~LifecycleScope() { t_inLifecycle = false; }
+  LifecycleScope(const LifecycleScope&) = delete;
+  LifecycleScope& operator=(const LifecycleScope&) = delete;
+};
+
 }  // namespace
+
+void keepModuleLoaded(const void* address) noexcept {
+  if (address != nullptr) static_cast<void>(vORNcommon::port::pinModuleHolding(address));
+}
 
 void noteLeaveFailure() noexcept { t_leaveFailed = true; }
 
@@ -44,7 +72,11 @@ int handOver(bool& handedOver, void (*install)(const void*), const void* what) {
 
 ProductResourceIDConvert* freshInstance() {
   fixServices();
-  ProductResourceIDConvert* const instance = ProductResourceIDConvert::instance();
+  ProductResourceIDConvert* instance = nullptr;
+  {
+    const LifecycleScope scope;
+    instance = ProductResourceIDConvert::instance();
+  }
   if (instance != nullptr) detail::g_converter.store(instance, std::memory_order_release);
   return instance;
 }
@@ -56,6 +88,7 @@ ProductResourceIDConvert* converter() {
 
 void destroyConverter() {
   fixServices();
+  const LifecycleScope scope;
   detail::g_converter.store(nullptr, std::memory_order_release);
   ProductResourceIDConvert::destroy();
 }

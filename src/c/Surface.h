@@ -22,6 +22,11 @@ using vORNsac::ProductResourceIDConvert;
 // would, and the surface turns it into PRIDC_E_SERVICE.
 struct ServiceFailure {};
 
+// Thrown where a call made from inside a host's callback would make or
+// destroy the converter while this thread makes or destroys it already (with
+// the class's lock held): PRIDC_E_REENTRY, instead of waiting for itself.
+struct Reentry {};
+
 // A host's leave callback runs in a destructor, which cannot throw: its
 // failure is noted for the call in progress on this thread instead.
 void noteLeaveFailure() noexcept;
@@ -51,12 +56,27 @@ template <typename Body>
     status = body();
   } catch (const ServiceFailure&) {
     return PRIDC_E_SERVICE;
+  } catch (const Reentry&) {
+    return PRIDC_E_REENTRY;
   } catch (const std::bad_alloc&) {
     return PRIDC_E_MEMORY;
   } catch (...) {
     return PRIDC_E_INTERNAL;
   }
   return scope.leaveFailed() ? PRIDC_E_SERVICE : status;
+}
+
+// Keeps the module (shared library, DLL) that holds `address` loaded for the
+// rest of the process: the library calls the callbacks it is handed, and
+// reads their contexts, for as long as it runs, so a host that unloads the
+// module that handed them over (dlclose, FreeLibrary) must not take them
+// away. Null, the heap and the like are left alone.
+void keepModuleLoaded(const void* address) noexcept;
+
+// The address of the code of `function`, for keepModuleLoaded.
+template <typename Function>
+[[nodiscard]] const void* codeAddress(Function* function) noexcept {
+  return reinterpret_cast<const void*>(function);
 }
 
 // The services are fixed from the first time the surface calls the class's
@@ -72,15 +92,17 @@ void fixServices();
 // null when the class gives none. Throws what instance() throws.
 [[nodiscard]] ProductResourceIDConvert* converter();
 // What instance() gives, every call, as the class's own instance() does.
+// Throws Reentry when called while this thread is inside instance() or
+// destroy() already (from a host's callback).
 [[nodiscard]] ProductResourceIDConvert* freshInstance();
 // destroy(), which the next converter() follows with a new instance().
+// Throws Reentry as freshInstance() does.
 void destroyConverter();
 // Whether `object` is the converter that the surface holds.
 [[nodiscard]] bool isConverter(const ProductResourceIDConvert* object);
 
 namespace detail {
-// The converter once instance() has given it, so that a conversion costs no
-// call to instance() (nor the function trace it holds). Cleared by
+// The converter once instance() has given it. Cleared by
 // destroyConverter(); the class's own destroy() must not be called while the
 // surface is in use.
 extern std::atomic<ProductResourceIDConvert*> g_converter;

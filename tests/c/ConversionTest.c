@@ -23,11 +23,11 @@
 /* --- the library ------------------------------------------------------------- */
 
 static void library(void) {
-  static const int statuses[] = {
-      PRIDC_OK,         PRIDC_E_CONVERSION, PRIDC_E_BUFFER,    PRIDC_E_ARGUMENT, PRIDC_E_MEMORY,
-      PRIDC_E_SETTINGS, PRIDC_E_INTERNAL,   PRIDC_E_NOT_FOUND, PRIDC_E_STATE,    PRIDC_E_SERVICE,
-      PRIDC_E_OVERFLOW};
-  static const int unknown[] = {1, -11, INT_MIN, INT_MAX};
+  static const int statuses[] = {PRIDC_OK,         PRIDC_E_CONVERSION, PRIDC_E_BUFFER,
+                                 PRIDC_E_ARGUMENT, PRIDC_E_MEMORY,     PRIDC_E_SETTINGS,
+                                 PRIDC_E_INTERNAL, PRIDC_E_NOT_FOUND,  PRIDC_E_STATE,
+                                 PRIDC_E_SERVICE,  PRIDC_E_OVERFLOW,   PRIDC_E_REENTRY};
+  static const int unknown[] = {1, -12, INT_MIN, INT_MAX};
   const char* const unknown_text = pridc_strerror(unknown[0]);
   size_t i;
   size_t j;
@@ -469,6 +469,22 @@ static void dns_to_devids(void) {
     }
     check_case("no array for a count");
     CHECK_STATUS(functions[f].batch(TEXT("NE=1"), '\n', NULL, NULL, 1, NULL), PRIDC_E_ARGUMENT);
+#if SIZE_MAX > 0xFFFFFFFFu
+    /* Where size_t has 64 bits: a count whose low 32 bits are the text's
+       count of DNs disagrees with the text all the same. A count cut to 32
+       bits (as an unsigned long is on 64-bit Windows) would agree, and the
+       batch would convert. */
+    check_case("a count that is the text's in its low 32 bits");
+    {
+      uint32_t ids[2] = {99, 99};
+      size_t first_failed = 999;
+      CHECK_STATUS(functions[f].batch(TEXT("NE=1\nNE=2"), '\n', ids, NULL, ((size_t)1 << 32) + 2,
+                                      &first_failed),
+                   PRIDC_E_ARGUMENT);
+      CHECK_EQ(ids[0], 99);
+      CHECK_EQ(first_failed, 999);
+    }
+#endif
   }
 }
 

@@ -39,6 +39,22 @@ static void clear_log(void) { host_log[0] = '\0'; }
     clear_log();                    \
   } while (0)
 
+/* --- callbacks that call the library ------------------------------------------- */
+
+/* A call into the library that a callback makes when its line of the log
+   holds `reenter_at` ("lookup /vorn/eam/dn_separator", "enter 1 ...",
+   "leave ..."), as a careless host's would: the callback fails when the call
+   does, and `reentered` keeps what the call returned. */
+static const char* reenter_at = NULL;
+static int (*reenter_call)(void) = NULL;
+static int reentered = 99;
+
+static int reenter_if_at(const char* line) {
+  if (reenter_at == NULL || strstr(line, reenter_at) == NULL) return PRIDC_OK;
+  reentered = reenter_call();
+  return reentered == PRIDC_OK ? PRIDC_OK : PRIDC_E_SERVICE;
+}
+
 /* --- a settings service of the host -------------------------------------------- */
 
 /* The answer to a key: its status, and the value given (when `value` is not
@@ -61,6 +77,7 @@ static int PRIDC_CALL look_up(void* context, const char* key, size_t key_length,
   (void)snprintf(line, sizeof line, "lookup %s %u%s", key, (unsigned)key_length,
                  context == &lookups ? "" : " (another context)");
   log_line(line);
+  if (reenter_if_at(line) != PRIDC_OK) return PRIDC_E_SERVICE;
   if (strcmp(key, kSeparatorKey) == 0) {
     answer = &separator_answer;
   } else if (strcmp(key, kLocalNmKey) == 0) {
@@ -119,6 +136,7 @@ static int PRIDC_CALL enter(void* context, int module, const char* label, void**
   (void)context;
   (void)snprintf(line, sizeof line, "enter %d %s%s", module, label, *frame ? " (set)" : "");
   log_line(line);
+  if (reenter_if_at(line) != PRIDC_OK) return PRIDC_E_SERVICE;
   if (fail_enter_of != NULL && strstr(label, fail_enter_of) != NULL) return failing_status;
   if (frames_made == ARRAY_SIZE(frames)) frames_made = 0;
   frames[frames_made] = label;
@@ -132,6 +150,7 @@ static int PRIDC_CALL leave(void* context, void* frame) {
   (void)context;
   (void)snprintf(line, sizeof line, "leave %s", label);
   log_line(line);
+  if (reenter_if_at(line) != PRIDC_OK) return PRIDC_E_SERVICE;
   if (fail_leave_of != NULL && strstr(label, fail_leave_of) != NULL) {
     return failing_status;
   }
@@ -178,6 +197,14 @@ static void host_settings(void) {
   check_case("value_set's arguments");
   CHECK_STATUS(pridc_value_set(NULL, TEXT("x")), PRIDC_E_ARGUMENT);
 
+  /* The context comes back to the lookup as it was handed over (look_up
+     compares it). On 64-bit Windows a program's statics lie above 4 GiB
+     (MinGW's default image base is 0x140000000), so it carries the bits that
+     a pointer kept in a long, of 32 bits there, would lose. */
+#if defined(_WIN64)
+  check_case("the context lies above 4 GiB");
+  CHECK_EQ((uintptr_t)(void*)&lookups > 0xFFFFFFFFu, 1);
+#endif
   check_case("handed over once");
   CHECK_STATUS(pridc_use_settings(look_up, &lookups), PRIDC_OK);
   CHECK_STATUS(pridc_use_settings(look_up, &lookups), PRIDC_E_STATE);
@@ -586,6 +613,50 @@ static void failing_services(void) {
   lookups = 0;
   CHECK_STATUS(pridc_converter_instance(&converter), PRIDC_OK);
   CHECK_EQ(lookups, 2);
+
+  /* A service that fails once the work is done leaves nothing of it: a
+     leave of instance() that fails on the call that made the converter
+     (which stays made), and a record that fails in a batch after a DN
+     converted. */
+  check_case("a leave that fails after the converter was made");
+  fail_leave_of = "instance";
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  id = 99;
+  CHECK_STATUS(pridc_fdn_to_devid(TEXT("NE=5"), &id), PRIDC_E_SERVICE);
+  CHECK_EQ(id, 0);
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  {
+    size_t length = 99;
+    strcpy(buffer, "stale");
+    CHECK_STATUS(pridc_devid_to_fdn(5, buffer, sizeof buffer, &length), PRIDC_E_SERVICE);
+    CHECK_TEXT(buffer, "");
+    CHECK_EQ(length, 0);
+  }
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  converter = (pridc_converter*)buffer;
+  CHECK_STATUS(pridc_converter_instance(&converter), PRIDC_E_SERVICE);
+  CHECK(converter == NULL);
+  fail_leave_of = NULL;
+  CHECK_STATUS(pridc_fdn_to_devid(TEXT("NE=5"), &id), PRIDC_OK);
+  CHECK_EQ(id, 5);
+
+  check_case("a batch whose later record fails");
+  fail_record_holding = "bad-dn";
+  {
+    uint32_t ids[3] = {99, 99, 99};
+    int statuses[3] = {99, 99, 99};
+    size_t first_failed = 99;
+    size_t dn;
+    CHECK_STATUS(
+        pridc_fdns_to_devids(TEXT("NE=1\nbad-dn\nNE=3"), '\n', ids, statuses, 3, &first_failed),
+        PRIDC_E_SERVICE);
+    for (dn = 0; dn < ARRAY_SIZE(ids); ++dn) {
+      CHECK_EQ(ids[dn], 0);
+      CHECK_STATUS(statuses[dn], PRIDC_E_SERVICE);
+    }
+    CHECK_EQ(first_failed, 0);
+  }
+  fail_record_holding = NULL;
 }
 
 /* --- null_members ------------------------------------------------------------------ */
@@ -827,6 +898,79 @@ static void threads(void) {
   }
 }
 
+/* --- reentry ---------------------------------------------------------------------- */
+
+static int convert_a_device_id(void) {
+  char fdn[PRIDC_DEVID_DN_MAX + 1];
+  return pridc_devid_to_fdn(42, fdn, sizeof fdn, NULL);
+}
+
+static int make_the_converter(void) {
+  pridc_converter* converter = NULL;
+  return pridc_converter_instance(&converter);
+}
+
+static int set_the_trace_level(void) { return pridc_trace_level(5); }
+
+/* A callback that calls the library to make or destroy the converter while
+   the library makes or destroys it (holding the lock that guards it) is
+   refused at once, never left to wait for itself; the call that caused the
+   callback fails, and the next one works. */
+static void reentry(void) {
+  static const struct {
+    const char* at;
+    int (*call)(void);
+    int destroying; /* the callback comes while destroy() runs */
+  } cases[] = {
+      {"lookup /vorn/eam/dn_separator", convert_a_device_id, 0},
+      {"lookup /vorn/eam/dn_localne", make_the_converter, 0},
+      {"lookup /vorn/eam/dn_separator", pridc_converter_destroy, 0},
+      {"enter 1 ProductResourceIDConvert, ProductResourceIDConvert()", convert_a_device_id, 0},
+      {"leave ProductResourceIDConvert, ~ProductResourceIDConvert()", make_the_converter, 1},
+      {"leave ProductResourceIDConvert, ~ProductResourceIDConvert()", convert_a_device_id, 1},
+      {"enter 1 ProductResourceIDConvert, ~ProductResourceIDConvert()", pridc_converter_destroy, 1},
+  };
+  char name[128];
+  uint32_t id = 99;
+  size_t i;
+
+  CHECK_STATUS(pridc_use_settings(look_up, &lookups), PRIDC_OK);
+  CHECK_STATUS(use_host_trace(), PRIDC_OK);
+  for (i = 0; i < ARRAY_SIZE(cases); ++i) {
+    (void)snprintf(name, sizeof name, "%s calls the library", cases[i].at);
+    check_case(name);
+    if (cases[i].destroying) CHECK_STATUS(make_the_converter(), PRIDC_OK);
+    reenter_at = cases[i].at;
+    reenter_call = cases[i].call;
+    reentered = 99;
+    if (cases[i].destroying) {
+      /* The destructor's trace failed: the converter is gone all the same. */
+      CHECK_STATUS(pridc_converter_destroy(), PRIDC_E_SERVICE);
+    } else {
+      CHECK_STATUS(pridc_fdn_to_devid(TEXT("NE=5"), &id), PRIDC_E_SERVICE);
+      CHECK_EQ(id, 0);
+    }
+    CHECK_STATUS(reentered, PRIDC_E_REENTRY);
+    reenter_at = NULL;
+    CHECK_STATUS(pridc_fdn_to_devid(TEXT("NE=6"), &id), PRIDC_OK);
+    CHECK_EQ(id, 6);
+    CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  }
+
+  /* A call made inside a callback has notes of its own: a failure the outer
+     call had noted before stays its failure. */
+  check_case("a call inside a callback after a failed leave");
+  CHECK_STATUS(make_the_converter(), PRIDC_OK);
+  fail_leave_of = "~";
+  reenter_at = "leave ProductResourceIDConvert, destroy()";
+  reenter_call = set_the_trace_level;
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_E_SERVICE);
+  CHECK_STATUS(reentered, PRIDC_OK);
+  fail_leave_of = NULL;
+  reenter_at = NULL;
+  clear_log();
+}
+
 static const struct check_group groups[] = {
     {"host_settings", host_settings},
     {"host_trace", host_trace},
@@ -835,6 +979,7 @@ static const struct check_group groups[] = {
     {"null_members", null_members},
     {"handle", handle},
     {"threads", threads},
+    {"reentry", reentry},
 };
 
 int main(int argc, char** argv) { return check_main(argc, argv, groups, ARRAY_SIZE(groups)); }

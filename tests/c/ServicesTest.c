@@ -5,6 +5,7 @@
    of its own (see CMakeLists.txt), in a folder of its own: the files they
    write have relative names. */
 
+#include <errno.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -344,10 +345,123 @@ static void concurrent_settings(void) {
   }
 }
 
+/* --- configuration ---------------------------------------------------------------- */
+
+/* The functions since 1.3: paths with their length, settings from text,
+   forgetting them, and the trace's threshold, modules and lost records. */
+static void configuration(void) {
+  static const int converter_module[] = {1};
+  static const int other_modules[] = {-1, 0, 2, 70};
+  static struct capture capture;
+  static const char kNotClosed[] =
+      "settings 'mine', line 1, column 7: the text ends inside element 'vorn', opened at line 1, "
+      "column 2";
+  char message[512];
+  char cut[8];
+  char separator[16];
+  size_t needed = 99;
+  int level = 99;
+  uint64_t lost = 99;
+  int last_error = 99;
+
+  check_case("arguments");
+  CHECK_STATUS(pridc_load_settings_path(NULL, 0, message, sizeof message, &needed),
+               PRIDC_E_ARGUMENT);
+  CHECK_EQ(needed, 0);
+  CHECK_STATUS(pridc_trace_to_file_path(NULL, 0, message, sizeof message, NULL), PRIDC_E_ARGUMENT);
+  CHECK_STATUS(pridc_load_settings_text(NULL, 1, TEXT("mine"), message, sizeof message, NULL),
+               PRIDC_E_ARGUMENT);
+  CHECK_STATUS(pridc_load_settings_text(TEXT("<vorn/>"), NULL, 1, message, sizeof message, NULL),
+               PRIDC_E_ARGUMENT);
+  CHECK_STATUS(pridc_trace_threshold(NULL), PRIDC_E_ARGUMENT);
+  CHECK_STATUS(pridc_trace_modules(NULL, 1), PRIDC_E_ARGUMENT);
+  CHECK_STATUS(pridc_trace_lost_records(NULL, &last_error), PRIDC_E_ARGUMENT);
+  CHECK_STATUS(pridc_trace_lost_records(&lost, NULL), PRIDC_E_ARGUMENT);
+
+  /* Refused with the reason, never cut short at the NUL: the name before it
+     is a file that loads. */
+  check_case("a path that holds a NUL");
+  CHECK(write_file("c_configuration.xml",
+                   "<vorn><eam><dn_separator>;</dn_separator></eam></vorn>\n"));
+  CHECK_STATUS(
+      pridc_load_settings_path(TEXT("c_configuration.xml\0.x"), message, sizeof message, &needed),
+      PRIDC_E_SETTINGS);
+  CHECK_TEXT(
+      message,
+      "cannot read settings file 'c_configuration.xml\\x00.x': the name contains a NUL byte");
+  CHECK_EQ(needed, strlen(message));
+  CHECK_STATUS(
+      pridc_trace_to_file_path(TEXT("c_configuration.log\0.x"), message, sizeof message, NULL),
+      PRIDC_E_SETTINGS);
+  CHECK_TEXT(message,
+             "cannot open trace file 'c_configuration.log\\x00.x': the name contains a NUL byte");
+
+  check_case("settings from text");
+  CHECK_STATUS(pridc_load_settings_text(TEXT("<vorn>"), TEXT("mine"), cut, sizeof cut, &needed),
+               PRIDC_E_SETTINGS);
+  CHECK_TEXT(cut, "setting");
+  CHECK_EQ(needed, strlen(kNotClosed));
+  CHECK_STATUS(
+      pridc_load_settings_text(TEXT("<vorn>"), TEXT("mine"), message, sizeof message, &needed),
+      PRIDC_E_SETTINGS);
+  CHECK_TEXT(message, kNotClosed);
+  CHECK_STATUS(
+      pridc_load_settings_text(TEXT("<vorn><eam><dn_separator>/</dn_separator></eam></vorn>"),
+                               TEXT("mine"), message, sizeof message, &needed),
+      PRIDC_OK);
+  CHECK_TEXT(message, "");
+  CHECK_EQ(needed, 0);
+  /* Forgotten: the converter keeps its defaults; made again, it reads the
+     file that loads now, by its path with its length. */
+  CHECK_STATUS(pridc_unload_settings(), PRIDC_OK);
+  CHECK_STATUS(pridc_dn_separator(separator, sizeof separator, NULL), PRIDC_OK);
+  CHECK_TEXT(separator, ",");
+  CHECK_STATUS(pridc_load_settings_path(TEXT("c_configuration.xml"), message, sizeof message, NULL),
+               PRIDC_OK);
+  CHECK_STATUS(pridc_converter_destroy(), PRIDC_OK);
+  CHECK_STATUS(pridc_dn_separator(separator, sizeof separator, NULL), PRIDC_OK);
+  CHECK_TEXT(separator, ";");
+
+  check_case("threshold and modules");
+  CHECK_STATUS(pridc_trace_threshold(&level), PRIDC_OK);
+  CHECK_EQ(level, 0);
+  CHECK_STATUS(pridc_trace_to_sink(capture_record, &capture), PRIDC_OK);
+  CHECK_STATUS(pridc_trace_level(5), PRIDC_OK);
+  CHECK_STATUS(pridc_trace_threshold(&level), PRIDC_OK);
+  CHECK_EQ(level, 5);
+  CHECK_STATUS(pridc_trace_modules(other_modules, ARRAY_SIZE(other_modules)), PRIDC_OK);
+  fail_conversion("NE");
+  CHECK_EQ(capture.records, 0);
+  CHECK_STATUS(pridc_trace_modules(converter_module, 1), PRIDC_OK);
+  fail_conversion("NE");
+  CHECK_EQ(capture.records, 2);
+  CHECK_STATUS(pridc_trace_modules(NULL, 0), PRIDC_OK);
+  fail_conversion("NE");
+  CHECK_EQ(capture.records, 2);
+  CHECK_STATUS(pridc_trace_all_modules(), PRIDC_OK);
+  fail_conversion("NE");
+  CHECK_EQ(capture.records, 4);
+
+  /* A device that refuses every write; Windows has none. */
+#if !defined(_WIN32)
+  check_case("lost records");
+  CHECK_STATUS(pridc_trace_lost_records(&lost, &last_error), PRIDC_OK);
+  CHECK_EQ(lost, 0);
+  CHECK_EQ(last_error, 0);
+  CHECK_STATUS(pridc_trace_to_file("/dev/full", message, sizeof message), PRIDC_OK);
+  fail_conversion("NE");
+  CHECK_STATUS(pridc_trace_lost_records(&lost, &last_error), PRIDC_OK);
+  CHECK_EQ(lost, 2);
+  CHECK_EQ(last_error, ENOSPC);
+#endif
+  CHECK_STATUS(pridc_trace_to_stderr(), PRIDC_OK);
+}
+
 static const struct check_group groups[] = {
     {"settings", settings},
     {"trace", trace},
     {"concurrent_settings", concurrent_settings},
+    {"configuration", configuration},
 };
 
 int main(int argc, char** argv) { return check_main(argc, argv, groups, ARRAY_SIZE(groups)); }

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,7 +81,7 @@ class ServiceFaultTest : public FaultTest, public ::testing::WithParamInterface<
 
 TEST_P(ServiceFaultTest, ExceptionPassesAndNothingStaysBehind) {
   GetParam().turn(true);
-  EXPECT_THROW(ProductResourceIDConvert::instance(), std::runtime_error);
+  EXPECT_THROW(ProductResourceIDConvert::instance(), recording::Failure);
   GetParam().turn(false);
 
   EXPECT_EQ(converter_state::published(), nullptr);
@@ -128,7 +127,7 @@ TEST_P(FunctionTraceFaultTest, TheFirstExceptionReachesTheCaller) {
   std::string caught;
   try {
     ProductResourceIDConvert::instance();
-  } catch (const std::runtime_error& e) {
+  } catch (const recording::Failure& e) {
     caught = e.what();
   }
   if (fault.firstFault != nullptr) fault.firstFault(false);
@@ -170,7 +169,7 @@ TEST_F(FaultTest, DestroyPassesWhatTheDestructorsTraceThrowsAndLeavesNothing) {
   std::string caught;
   try {
     ProductResourceIDConvert::destroy();
-  } catch (const std::runtime_error& e) {
+  } catch (const recording::Failure& e) {
     caught = e.what();
   }
   recording::throwFromFunctionTrace("");

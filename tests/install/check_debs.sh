@@ -2,8 +2,8 @@
 # The Debian packages of the build, made the way a user makes them:
 #   check_debs.sh make <build dir> <config> <package dir> <soversion>
 #       runs `cpack -G DEB` on the build into <package dir> and checks the
-#       four packages: their names, what each holds, their relations, the
-#       shlibs file, and the copyright and changelog each carries
+#       packages: their names, what each holds, their relations, the shlibs
+#       file, and the copyright and changelog each carries
 #   check_debs.sh lintian <package dir>
 #       runs lintian on each package; any error fails, warnings are shown
 set -euo pipefail
@@ -28,6 +28,8 @@ case $mode in
     dev=libproductresourceidconvert-dev
     tool=ridconv
     python=python3-productresourceidconvert
+    java=libproductresourceidconvert-java
+    jni=libproductresourceidconvert-jni
 
     rm -rf "$out"
     mkdir -p "$out"
@@ -62,7 +64,7 @@ case $mode in
       description=$(field "$deb" Description)
       (($(wc -l <<<"$description") >= 3)) || fail "$name: no long description"
     done
-    expected=$(printf '%s\n' "$dev" "$runtime" "$tool" "$python" | sort)
+    expected=$(printf '%s\n' "$dev" "$runtime" "$tool" "$python" "$java" "$jni" | sort)
     [[ $(printf '%s\n' "${!deb_of[@]}" | sort) == "$expected" ]] ||
       fail "packages are [${!deb_of[*]}], expected [${expected//$'\n'/ }]"
 
@@ -92,6 +94,13 @@ case $mode in
     holds "$python" 'lib/python3/dist-packages/productresourceidconvert/py\.typed'
     lacks "$python" '[^ ]*(__pycache__|\.pyc)[^ ]*'
     lacks "$python" 'lib/([^ ]*/)?[^/ ]*\.so[^ ]*'
+    # Debian's Java policy: the jar named with its version in /usr/share/java
+    # and the link without it; the glue in /usr/lib/<triplet>/jni.
+    holds "$java" 'share/java/productresourceidconvert-[0-9.]+\.jar'
+    holds "$java" 'share/java/productresourceidconvert\.jar'
+    lacks "$java" 'lib/[^ ]*'
+    holds "$jni" 'lib/([^ ]*/)?jni/libproductresourceidconvert_jni\.so'
+    lacks "$jni" 'share/java/[^ ]*'
 
     # No file is in two packages: dpkg would refuse to install the second.
     duplicates=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | grep -v '^d' | awk '{ print $6 }'; done |
@@ -122,12 +131,13 @@ case $mode in
     root=$out/root
     dpkg-deb -x "${deb_of[$runtime]}" "$root"
     dpkg-deb -x "${deb_of[$tool]}" "$root"
+    dpkg-deb -x "${deb_of[$jni]}" "$root"
     while read -r file; do
       run_path=$(readelf -d "$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
       allowed=
       [[ $(basename "$file") != libProductResourceIDConvertC.so.* ]] || allowed='$ORIGIN'
       [[ $run_path == "$allowed" ]] || fail "${file#"$root"}: run path '$run_path'"
-    done < <(find "$root" -type f \( -name '*.so.*' -o -path '*/bin/*' \))
+    done < <(find "$root" -type f \( -name '*.so.*' -o -name '*_jni.so' -o -path '*/bin/*' \))
     rm -rf "$root"
     # libc's trigger updates the ldconfig cache.
     [[ $(dpkg-deb --ctrl-tarfile "${deb_of[$runtime]}" | tar -xO ./triggers) == "activate-noawait ldconfig" ]] ||
@@ -155,6 +165,15 @@ case $mode in
       dpkg-deb --ctrl-tarfile "${deb_of[$python]}" | tar -tvf - "./$script" | grep -q '^-rwxr-xr-x' ||
         fail "$python: no executable $script"
     done
+    # The jar is for every architecture and needs the glue of its version,
+    # in a form a binNMU of the glue keeps; the glue needs the run-time
+    # package of exactly its version, and is of the architecture of both.
+    [[ $(field "${deb_of[$java]}" Architecture) == all ]] || fail "$java is not Architecture: all"
+    depends_on "$java" "$jni (>= $version)"
+    depends_on "$java" "$jni (<< $version.1~)"
+    depends_on "$jni" "$runtime (= $version)"
+    [[ $(field "${deb_of[$jni]}" Architecture) == "$(field "${deb_of[$runtime]}" Architecture)" ]] ||
+      fail "$jni is not of the run-time package's architecture"
     # Every other dependency names a package this machine has: the ones the
     # build linked against.
     for deb in "${debs[@]}"; do

@@ -13,12 +13,19 @@
 #   check_install.sh python <build dir> <config>
 #       imports the installed Python package with python3, with PYTHONPATH
 #       alone, and converts, with the C library of the prefix
+#   check_install.sh java <build dir> <config> <javac> <java>
+#       builds a Java host against the installed jar and runs it with
+#       `java -cp <the jar>:. MyHost`, nothing more: the jar finds its glue,
+#       and the glue its C library, by themselves
 #   check_install.sh other-runtimes <build dir> <config> <c++ compiler> <clang++>
 #       builds hosts of the class over the C surface that share no C++
 #       run-time with the libraries (libc++, and libstdc++'s old string),
-#       each with its own services and with the default ones, and checks
+#       each with its own services (in the program, and in a library of the
+#       host's own that exports them) and with the default ones, and checks
 #       that they convert exactly as the installed ridconv (the linked
-#       class) does, read their settings and write their trace records
+#       class) does, read their settings and write their trace records; and
+#       docs/library.md's host on the default services, built over C with
+#       each of these compilers and run-times and with the libraries' own
 # Nothing runs with LD_LIBRARY_PATH: the installed run paths find the
 # libraries (for the packages, see system_search below).
 # HOST_CXXFLAGS (HOST_CFLAGS for the C host) and HOST_LDFLAGS, when set, go
@@ -36,6 +43,9 @@ build=$2
 config=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
+# The services that the hosts which bring their own build in: the tests'
+# recording double, against the installed headers.
+support=$source_root/tests/support
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pridc-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -108,6 +118,17 @@ case $mode in
     expect_host_output "$scratch/build/default_services_host"
     expect_host_output "$scratch/build/own_services_host"
     expect_host_output "$scratch/build/c_host" "$settings"
+    # A project of the C library and the class over it alone, the components
+    # that need no ACE.
+    step cmake -S "$here/c_consumer" -B "$scratch/c-build" -G "$generator" \
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_CXX_FLAGS="${HOST_CXXFLAGS:-}" -DCMAKE_C_FLAGS="${HOST_CFLAGS:-}" \
+      -DCMAKE_EXE_LINKER_FLAGS="${HOST_LDFLAGS:-}"
+    step cmake --build "$scratch/c-build"
+    expect_host_output "$scratch/c-build/c_host" "$settings"
+    output=$("$scratch/c-build/class_over_c_host" devid2fdn 42 2>/dev/null) ||
+      fail "class_over_c_host exited with $?"
+    [[ $output == "NE=42" ]] || fail "class_over_c_host printed '$output'"
     ;;
   pkg-config)
     cxx=$4
@@ -134,7 +155,8 @@ case $mode in
     libdir_flag=$(pkg-config --variable=libdir ProductResourceIDConvert)
     # shellcheck disable=SC2046,SC2086
     step "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror ${HOST_CXX_WARNINGS:-} ${HOST_CXXFLAGS:-} \
-      "$here/consumer/OwnServicesHost.cpp" "$here/HostServices.cpp" -I"$here" -o "$scratch/own_host" \
+      "$here/consumer/OwnServicesHost.cpp" "$support/RecordingServices.cpp" -I"$support" \
+      -o "$scratch/own_host" \
       $(pkg-config --cflags ProductResourceIDConvert) \
       -L"$libdir_flag" -lProductResourceIDConvert $(pkg-config --libs ACE) \
       -Wl,-rpath,"$libdir_flag" ${HOST_LDFLAGS:-}
@@ -184,6 +206,55 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
     [[ $output == "NE=42 42 $libdir/libProductResourceIDConvertC.so.1"* ]] ||
       fail "the installed package printed '$output'"
     ;;
+  java)
+    javac=$4
+    java=$5
+    jar=$prefix/share/java/productresourceidconvert.jar
+    [[ -f $jar ]] || fail "no share/java/productresourceidconvert.jar under the prefix"
+    [[ -L $jar && -f $(dirname "$jar")/$(readlink "$jar") ]] ||
+      fail "share/java/productresourceidconvert.jar is not a link to the jar of its version"
+    glue=$(find "$prefix" -path '*/jni/libproductresourceidconvert_jni.so')
+    [[ -n $glue ]] || fail "no <libdir>/jni/libproductresourceidconvert_jni.so under the prefix"
+    # Installed, the package's glue is where Debian's JVM looks for JNI
+    # libraries by itself. (Unpacked here under a scratch root, the jar
+    # finds it beside itself, as it does under any prefix.)
+    if [[ -n ${PRIDC_DEBS:-} ]]; then
+      installed=$(dirname "${glue#"$scratch/root"}")
+      search=$(env -u LD_LIBRARY_PATH "$java" -XshowSettings:properties -version 2>&1 |
+        sed -n '/java.library.path = /,/java.runtime/p')
+      grep -qE "(= |^ +)$installed\$" <<<"$search" ||
+        fail "the JVM's library path does not hold $installed: $search"
+    fi
+    mkdir "$scratch/host"
+    cat >"$scratch/host/MyHost.java" <<'JAVA'
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.stream.Collectors;
+import productresourceidconvert.ProductResourceIDConvert;
+
+public class MyHost {
+  public static void main(String[] args) throws Exception {
+    System.out.println(
+        ProductResourceIDConvert.devIdToFdn(42) + " " + ProductResourceIDConvert.fdnToDevId("NE=42"));
+    // The glue and the C library this JVM loaded.
+    System.out.println(
+        Files.readAllLines(Path.of("/proc/self/maps")).stream()
+            .map(line -> line.substring(line.lastIndexOf(' ') + 1))
+            .filter(file -> file.contains("productresourceidconvert_jni") || file.contains("ProductResourceIDConvertC"))
+            .distinct()
+            .collect(Collectors.joining("\n")));
+  }
+}
+JAVA
+    step "$javac" -cp "$jar" -d "$scratch/host" "$scratch/host/MyHost.java"
+    # As docs/java.md tells a host to run it: no -Djava.library.path, and
+    # nothing on LD_LIBRARY_PATH (but for the packages' stand-in for /usr).
+    output=$(cd "$scratch/host" && run "$java" -cp "$jar:." MyHost | sort) ||
+      fail "MyHost exited with $?"
+    c_library=$(realpath "$libdir/libProductResourceIDConvertC.so.1")
+    expected=$(printf '%s\n' "NE=42 42" "$c_library" "$glue" | sort)
+    [[ $output == "$expected" ]] || fail "MyHost printed '$output', not '$expected'"
+    ;;
   other-runtimes)
     cxx=$4
     clangxx=$5
@@ -210,31 +281,53 @@ print(pridc.devid_to_fdn(42), pridc.fdn_to_devid("NE=42"), *sorted(mapped))') ||
     expected=$(results "$prefix/bin/ridconv" --settings "$settings" 2>/dev/null)
     grep -qxF 'EMS=10485760' <<<"$expected" || fail "ridconv printed '$expected'"
     host=$here/runtimes/OtherRuntimeHost.cpp
-    # A compiler, its flags for the run-time, and the services.
+    # A compiler, its flags for the run-time, and the services: the
+    # library's default ones, the host's own in the program, or the host's
+    # own in a shared library of the host's that exports them (which the
+    # libraries, defining the same classes, must never bind to by name).
     hosts=("libc++ own $clangxx -stdlib=libc++" "libc++ default $clangxx -stdlib=libc++"
+      "libc++ library $clangxx -stdlib=libc++"
       "old-string own $cxx -D_GLIBCXX_USE_CXX11_ABI=0"
-      "old-string default $cxx -D_GLIBCXX_USE_CXX11_ABI=0")
+      "old-string default $cxx -D_GLIBCXX_USE_CXX11_ABI=0"
+      "old-string library $cxx -D_GLIBCXX_USE_CXX11_ABI=0")
     for entry in "${hosts[@]}"; do
       read -r runtime services compiler flags <<<"$entry"
       program=$scratch/host-$runtime-$services
       defines=(-DPRIDC_CLASS_OVER_C)
       sources=("$host")
+      libraries=()
       if [[ $services == own ]]; then
         defines+=(-DPRIDC_HOST_SERVICES)
-        sources+=("$here/HostServices.cpp")
+        sources+=("$support/RecordingServices.cpp")
+      elif [[ $services == library ]]; then
+        defines+=(-DPRIDC_HOST_SERVICES '-DVORN_PLATFORM_API=__attribute__((visibility("default")))')
+        step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
+          -I"$prefix/include/ProductResourceIDConvert" -fPIC -shared "$support/RecordingServices.cpp" \
+          -o "$scratch/libhost_services-$runtime.so"
+        # Before the C library, so that the dynamic linker meets it first.
+        libraries=(-L"$scratch" "-Wl,-rpath,$scratch" -lhost_services-"$runtime")
       fi
       # The installed headers and the C library alone: no ACE, no class.
       step "$compiler" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$flags" "${defines[@]}" \
-        -I"$prefix/include/ProductResourceIDConvert" -I"$here" "${sources[@]}" -o "$program" \
-        -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
+        -I"$prefix/include/ProductResourceIDConvert" -I"$support" "${sources[@]}" -o "$program" \
+        "${libraries[@]}" -L"$libdir" -Wl,-rpath,"$libdir" -lProductResourceIDConvertC
       if readelf -d "$program" | grep -F NEEDED | grep -v ProductResourceIDConvertC |
         grep -q ProductResourceIDConvert; then
         fail "the $runtime host with $services services links more than the C library"
       fi
-      if [[ $services == own ]]; then
-        run=("$program")
-      else
+      if [[ $services == default ]]; then
         run=("$program" --settings "$settings")
+      else
+        run=("$program")
+        # Each service throws in turn at the first instance(): the host's
+        # own exception comes back, and the next instance() makes one.
+        actual=$(run "${run[@]}" faults 2>/dev/null) ||
+          fail "the $runtime host with $services services failed its faults"
+        [[ $actual == "lookup: recording double: lookup fails
+lookup: then a converter
+trace: recording double: checkValid fails
+trace: then a converter" ]] ||
+          fail "the $runtime host with $services services, when they throw: $actual"
       fi
       actual=$(results "${run[@]}" 2>"$scratch/trace") ||
         fail "the $runtime host with $services services failed"
@@ -245,13 +338,24 @@ $(diff <(echo "$expected") <(echo "$actual"))"
       grep -qE 'L5 M1 (T[0-9]+ )?AdpResDN2DevID: get DevID failed! strResDN\(NE;SH=1\)$' \
         "$scratch/trace" ||
         fail "the $runtime host with $services services wrote no record of the failed DN"
-      if [[ $services == own ]]; then
+      if [[ $services != default ]]; then
         for line in 'lookup /vorn/eam/dn_separator' 'enter M1 ProductResourceIDConvert, instance()' \
           'L3 M1 GetNEParameterFromXml :  m_strLocalNM = OS=9, iRet=0'; do
           grep -qxF "$line" "$scratch/trace" ||
             fail "the $runtime host's own services did not see '$line'"
         done
       fi
+    done
+    # docs/library.md's host on the default services, its source unchanged,
+    # built over C with each compiler and run-time the class over C is
+    # tested with, the libraries' own included.
+    mkdir -p "$scratch/library-host"
+    for entry in "$cxx" "$clangxx -stdlib=libc++" "$cxx -D_GLIBCXX_USE_CXX11_ABI=0"; do
+      read -r -a compiler <<<"$entry"
+      step "$here/runtimes/check_library_host.sh" "$source_root/docs/library.md" \
+        "$scratch/library-host" "" "${compiler[@]}" -std=c++17 -Wall -Wextra -Wpedantic -Werror \
+        -I"$prefix/include/ProductResourceIDConvert" -L"$libdir" -Wl,-rpath,"$libdir" \
+        -lProductResourceIDConvertC
     done
     ;;
   *)

@@ -1,39 +1,64 @@
 #!/usr/bin/env bash
 # Packs the Windows build with `cpack -G ZIP` into a scratch folder and checks
-# that the archive holds what a host needs: the DLLs and their import
-# libraries (the C library's also for MSVC, with its .def), the headers, the
-# CMake package, ridconv.exe, the run-time DLLs (MinGW's C++ run-time, ACE)
-# that Windows does not have, and the Python package, whose loader finds the
-# C DLL from there. Then builds the MinGW hosts against the unpacked archive,
+# that the archive holds what a host needs, all of it for the build's
+# architecture: the DLLs and their import libraries (the C library's also for
+# MSVC, with its .def), the headers, the CMake package, ridconv.exe, the
+# run-time DLLs (MinGW's C++ run-time, ACE) that Windows does not have, the
+# Python package, whose loader finds the C DLL from there, and its wheel;
+# README.txt, which names every file of bin/ and lib/ and whose first host
+# builds and runs, the copyright notice, the documents and the licences.
+# Then builds the MinGW hosts against the unpacked archive,
 # as a Windows server team would, and runs them under wine with the archive's
-# bin folder on their PATH; and builds a host for the MSVC target with LLVM's
+# bin folder on their PATH; and builds a CMake project of the C library alone
+# with no ACE anywhere, with MinGW and for the MSVC target with LLVM's
 # clang-cl and lld-link, with no C run-time, against the MSVC import library,
-# and runs it with nothing but the archive's DLLs. And builds hosts of the
+# and runs its hosts with nothing but the archive's DLLs. And builds hosts of the
 # class over the C surface with MinGW and another C++ run-time (libstdc++'s
 # old string, linked into the program) against the archive's headers and the
 # C library's import library alone, and compares their results with those of
 # the archive's ridconv.exe.
 # The binaries are stripped: the debug archive beside the package holds the
 # debug file that each names, and gdb finds the source lines through them.
-#   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE
-# The compiler of the hosts of the class over C comes from the environment,
-# MINGW_CXX (the build's C++ compiler), as do the MSVC host's tools: CLANG_CL, LLD_LINK,
-# LLVM_NM and KERNEL32_LIBRARY (mingw-w64's import library of kernel32);
-# so do the tools that read the binaries: OBJDUMP and OBJCOPY (MinGW's) and
-# GDB.
+#   check_windows_zip.sh BUILD_DIR VERSION TOOLCHAIN_FILE SYSTEM
+# SYSTEM is win32 (32-bit Windows, x86) or win64 (64-bit Windows, x64), as
+# the archive is named. The compiler of the hosts of the class over C comes
+# from the environment, MINGW_CXX (the build's C++ compiler), as do the MSVC
+# host's tools: CLANG_CL, LLD_LINK, LLVM_LIB, LLVM_NM and KERNEL32_LIBRARY
+# (mingw-w64's import library of kernel32); so do the tools that read the
+# binaries: OBJDUMP and OBJCOPY (MinGW's) and GDB.
 set -euo pipefail
 build=$1
 version=$2
 toolchain=$3
+system=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_root=$(cd "$here/../.." && pwd)
+wine_run=$source_root/cmake/wine-run
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check_windows_zip: $*" >&2; exit 1; }
 
+# What differs between the two architectures.
+case $system in
+  win32)
+    libgcc=libgcc_s_dw2-1.dll
+    wheel_platform=win32
+    pe_format=pei-i386
+    msvc_machine=x86
+    ;;
+  win64)
+    libgcc=libgcc_s_seh-1.dll
+    wheel_platform=win_amd64
+    pe_format=pei-x86-64
+    msvc_machine=x64
+    ;;
+  *) fail "no system '$system': win32 or win64" ;;
+esac
+
 (cd "$build" && cpack -G ZIP -B "$scratch" >"$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-archive=$scratch/ProductResourceIDConvert-$version-win32.zip
-debug_archive=$scratch/ProductResourceIDConvert-$version-win32-debug.zip
+archive=$scratch/ProductResourceIDConvert-$version-$system.zip
+debug_archive=$scratch/ProductResourceIDConvert-$version-$system-debug.zip
 [[ -f $archive ]] || fail "no $archive"
 [[ -f $debug_archive ]] || fail "no $debug_archive"
 archives=("$scratch"/*.zip)
@@ -41,13 +66,15 @@ archives=("$scratch"/*.zip)
 contents=$(unzip -Z1 "$archive" | sed 's|^[^/]*/||')
 
 for entry in \
+  README.txt \
+  COPYRIGHT.txt \
   bin/libProductResourceIDConvert.dll \
   bin/libProductResourceIDConvertPlatform.dll \
   bin/libProductResourceIDConvertC.dll \
   bin/ridconv.exe \
   bin/libACE.dll \
   bin/libstdc++-6.dll \
-  bin/libgcc_s_dw2-1.dll \
+  "bin/$libgcc" \
   bin/libwinpthread-1.dll \
   lib/libProductResourceIDConvert.dll.a \
   lib/libProductResourceIDConvertPlatform.dll.a \
@@ -61,14 +88,45 @@ for entry in \
   include/ProductResourceIDConvert/Setting.h \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertConfig.cmake \
   lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertTargets.cmake \
-  bin/libProductResourceIDConvertC.dll \
+  lib/cmake/ProductResourceIDConvert/ProductResourceIDConvertCTargets.cmake \
   python/productresourceidconvert/__init__.py \
-  python/productresourceidconvert/py.typed; do
+  python/productresourceidconvert/py.typed \
+  share/java/productresourceidconvert.jar \
+  bin/productresourceidconvert_jni.dll \
+  docs/c.md \
+  docs/windows.md \
+  licences/ace.txt; do
   grep -qxF "$entry" <<<"$contents" || fail "the archive has no $entry"
 done
 
 unzip -q "$archive" -d "$scratch/unpacked"
 unpacked=$(echo "$scratch"/unpacked/*)
+
+# --- what the archive tells its user -------------------------------------------
+
+readme=$(tr -d '\r' <"$unpacked/README.txt")
+[[ $readme == *"for ${system/win/}-bit Windows ($msvc_machine)"* ]] ||
+  fail "README.txt does not say it is for ${system/win/}-bit Windows ($msvc_machine)"
+# Every file a user finds in bin/ and lib/, and each folder of lib/, is named.
+for path in "$unpacked"/bin/* "$unpacked"/lib/*; do
+  name=${path##*/}
+  [[ $readme == *"$name"* ]] || fail "README.txt does not say what ${path#"$unpacked"/} is"
+done
+# The Debian packages' copyright file, as Windows shows text files.
+cmp -s "$unpacked/COPYRIGHT.txt" <(sed 's/$/\r/' "$source_root/cmake/debian/copyright") ||
+  fail "COPYRIGHT.txt is not cmake/debian/copyright"
+# The terms of each DLL from elsewhere: ACE's, GCC's run-time
+# and mingw-w64's (winpthreads).
+for pattern in 'gcc-mingw-w64-*-runtime.txt' 'mingw-w64-*-dev.txt'; do
+  compgen -G "$unpacked/licences/$pattern" >/dev/null || fail "licences/ has no $pattern"
+done
+
+# Every binary is of the archive's architecture: a DLL of the other one
+# would not load.
+for binary in "$unpacked"/bin/*.dll "$unpacked"/bin/*.exe; do
+  "$OBJDUMP" -f "$binary" | grep -q "file format $pe_format\$" ||
+    fail "${binary##*/} is not $pe_format: $("$OBJDUMP" -f "$binary" | grep 'file format')"
+done
 
 # There is no Windows Python here: the package's loader is asked, as on
 # Windows (the unpacked tree seen through wine's Z: drive, nothing on PATH),
@@ -92,20 +150,22 @@ PY
   fail "the Python package's loader finds '${found}', not bin/libProductResourceIDConvertC.dll"
 
 # The wheel beside the package: the package and every DLL it loads, which
-# its loader finds beside itself, in a wheel for 32-bit Windows.
-wheel=$(find "$unpacked/python" -maxdepth 1 -name 'productresourceidconvert-*-py3-none-win32.whl')
-[[ -n $wheel ]] || fail "python/ has no productresourceidconvert-*-py3-none-win32.whl"
-python3 - "$wheel" "$unpacked/bin" <<'PY' || fail "the wheel lacks what the package needs"
+# its loader finds beside itself, in a wheel for a Python of the archive's
+# architecture.
+wheel=$(find "$unpacked/python" -maxdepth 1 -name "productresourceidconvert-*-py3-none-$wheel_platform.whl")
+[[ -n $wheel ]] || fail "python/ has no productresourceidconvert-*-py3-none-$wheel_platform.whl"
+python3 - "$wheel" "$unpacked/bin" "$wheel_platform" <<'PY' || fail "the wheel lacks what the package needs"
 import os, sys, zipfile
-wheel, bin_dir = sys.argv[1:]
+wheel, bin_dir, platform = sys.argv[1:]
 names = set(zipfile.ZipFile(wheel).namelist())
 package = "productresourceidconvert/"
 wanted = {package + "__init__.py", package + "py.typed"}
-wanted |= {package + name for name in os.listdir(bin_dir) if name.endswith(".dll")}
+wanted |= {package + name for name in os.listdir(bin_dir)
+           if name.endswith(".dll") and name != "productresourceidconvert_jni.dll"}
 missing = sorted(wanted - names)
 tags = [line for line in zipfile.ZipFile(wheel).read(
     next(n for n in names if n.endswith(".dist-info/WHEEL"))).decode().splitlines() if line.startswith("Tag:")]
-if missing or tags != ["Tag: py3-none-win32"]:
+if missing or tags != [f"Tag: py3-none-{platform}"]:
     sys.exit(f"missing {missing}, tags {tags}")
 PY
 # --- stripped binaries and their debug files --------------------------------
@@ -178,8 +238,9 @@ package_dir=$(sed -n 's/^ProductResourceIDConvert_DIR:PATH=//p' "$scratch/host/C
 [[ $package_dir == "$unpacked"/* ]] || fail "found the package in $package_dir"
 
 # Without ACE built for Windows, pkg-config reads this machine's own ACE.pc
-# (libace-dev's): the package must refuse it when the host is configured,
-# naming what is missing, rather than let the compiler fail at ace/*.h.
+# (libace-dev's): the package must refuse it when a host that asks for the
+# linked class is configured, naming what is missing, rather than let the
+# compiler fail at ace/*.h.
 if env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH pkg-config --exists ACE; then
   expected="ACE.pc (in $(env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH pkg-config --variable=pcfiledir ACE)) is not of this target"
 else
@@ -203,13 +264,64 @@ export WINEPATH="Z:${unpacked//\//\\}\\bin"
 # The C host loads the settings the C++ host has built in.
 echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$scratch/settings.xml"
 for host in default_services_host c_host; do
-  output=$("$here/../../cmake/wine-run" "$scratch/host/$host.exe" "Z:${scratch//\//\\}\\settings.xml" |
+  output=$("$wine_run" "$scratch/host/$host.exe" "Z:${scratch//\//\\}\\settings.xml" |
     tr -d '\r') || fail "$host exited with $?"
   [[ $output == "NE=42 separator=;" ]] || fail "$host printed '$output'"
 done
-output=$("$here/../../cmake/wine-run" "$unpacked/bin/ridconv.exe" devid2fdn 42 | tr -d '\r') ||
+output=$("$wine_run" "$unpacked/bin/ridconv.exe" devid2fdn 42 | tr -d '\r') ||
   fail "the archive's ridconv.exe exited with $?"
 [[ $output == "NE=42" ]] || fail "the archive's ridconv.exe printed '$output'"
+
+# The C library and the class over it need no ACE: a project that asks for
+# them alone configures with no ACE anywhere, links MinGW's import library
+# of the C library, and its hosts run.
+env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u ACE_ROOT \
+  cmake -S "$here/c_consumer" -B "$scratch/c-host" --toolchain "$toolchain" \
+  -DCMAKE_PREFIX_PATH="$unpacked" -DPRIDC_EXPECT_NO_ACE=ON >"$scratch/c-host.log" 2>&1 &&
+  cmake --build "$scratch/c-host" >>"$scratch/c-host.log" 2>&1 ||
+  { cat "$scratch/c-host.log" >&2; fail "the C library's host does not build without ACE"; }
+# The link command line of a target, with the response files it names.
+link_line() { cat "$1"/CMakeFiles/"$2".dir/{link.txt,*.rsp} 2>/dev/null || true; }
+link_line "$scratch/c-host" c_host | grep -qF "$unpacked/lib/libProductResourceIDConvertC.dll.a" ||
+  fail "the MinGW host does not link lib/libProductResourceIDConvertC.dll.a"
+output=$("$wine_run" "$scratch/c-host/c_host.exe" "Z:${scratch//\//\\}\\settings.xml" | tr -d '\r') ||
+  fail "c_host of the C library alone exited with $?"
+[[ $output == "NE=42 separator=;" ]] || fail "c_host of the C library alone printed '$output'"
+output=$("$wine_run" "$scratch/c-host/class_over_c_host.exe" devid2fdn 42 2>/dev/null | tr -d '\r') ||
+  fail "class_over_c_host exited with $?"
+[[ $output == "NE=42" ]] || fail "class_over_c_host printed '$output'"
+
+# README.txt's first host, its source and its CMake project as written,
+# built with MinGW (Microsoft's compiler, which the README's commands use,
+# is not to be had here) and run.
+first=$scratch/first-host
+mkdir -p "$first"
+python3 - "$unpacked/README.txt" "$first" <<'PY' || fail "README.txt has no first host"
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().replace("\r\n", "\n").split("\n")
+def block(lead):
+    """The indented lines after the line `lead`, up to the first blank one."""
+    start = lines.index(lead) + 2
+    end = lines.index("", start)
+    return "".join(line[2:] + "\n" for line in lines[start:end])
+def until_prose(lead):
+    """The indented lines after `lead`, blank ones too, up to the next prose."""
+    start = lines.index(lead) + 2
+    end = start
+    while lines[end] == "" or lines[end].startswith("  "):
+        end += 1
+    return "".join(line[2:] + "\n" for line in lines[start:end]).strip() + "\n"
+open(f"{sys.argv[2]}/my_host.c", "w").write(until_prose("my_host.c:"))
+open(f"{sys.argv[2]}/CMakeLists.txt", "w").write(
+    block("It prints NE=42. Or with CMake, a CMakeLists.txt beside my_host.c:"))
+PY
+env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u ACE_ROOT \
+  cmake -S "$first" -B "$first/build" --toolchain "$toolchain" -DCMAKE_PREFIX_PATH="$unpacked" \
+  >"$first/log" 2>&1 && cmake --build "$first/build" >>"$first/log" 2>&1 ||
+  { cat "$first/log" >&2; fail "README.txt's first host does not build"; }
+output=$("$wine_run" "$first/build/my_host.exe" | tr -d '\r') ||
+  fail "README.txt's first host exited with $?"
+[[ $output == "NE=42" ]] || fail "README.txt's first host printed '$output', not NE=42 as it says"
 
 # --- hosts of the class over C, of another C++ run-time -----------------------
 
@@ -242,7 +354,7 @@ results() {
   done
   "$@" params || echo "exit $?"
 }
-expected=$(results "$here/../../cmake/wine-run" "$unpacked/bin/ridconv.exe" \
+expected=$(results "$wine_run" "$unpacked/bin/ridconv.exe" \
   --settings "$runtime_settings" 2>/dev/null | tr -d '\r')
 grep -qxF 'EMS=10485760' <<<"$expected" || fail "ridconv.exe printed '$expected'"
 for services in default own; do
@@ -251,10 +363,10 @@ for services in default own; do
   sources=("$here/runtimes/OtherRuntimeHost.cpp")
   if [[ $services == own ]]; then
     defines+=(-DPRIDC_HOST_SERVICES)
-    sources+=("$here/HostServices.cpp")
+    sources+=("$here/../support/RecordingServices.cpp")
   fi
   "$MINGW_CXX" -std=c++17 -Wall -Wextra -Wpedantic -Werror -D_GLIBCXX_USE_CXX11_ABI=0 "${defines[@]}" \
-    "-I$unpacked/include/ProductResourceIDConvert" "-I$here" "${sources[@]}" \
+    "-I$unpacked/include/ProductResourceIDConvert" "-I$here/../support" "${sources[@]}" \
     "$unpacked/lib/libProductResourceIDConvertC.dll.a" -static -o "$program" \
     >"$runtimes/build.log" 2>&1 ||
     { cat "$runtimes/build.log" >&2; fail "the host with $services services does not build"; }
@@ -266,7 +378,7 @@ for services in default own; do
     grep -qiE 'ProductResourceIDConvert|libstdc|libgcc|winpthread|ACE'; then
     fail "the host with $services services imports more than the C library: $imports"
   fi
-  run=("$here/../../cmake/wine-run" "$program")
+  run=("$wine_run" "$program")
   [[ $services == own ]] || run+=(--settings "$runtime_settings")
   actual=$(results "${run[@]}" 2>/dev/null | tr -d '\r')
   [[ $actual == "$expected" ]] || fail "the host with $services services differs from ridconv.exe:
@@ -287,39 +399,39 @@ done
 
 # --- an MSVC host ----------------------------------------------------------
 
-for tool in CLANG_CL LLD_LINK LLVM_NM KERNEL32_LIBRARY; do
+for tool in CLANG_CL LLD_LINK LLVM_LIB LLVM_NM KERNEL32_LIBRARY; do
   [[ -n ${!tool:-} && ${!tool} != *NOTFOUND ]] || fail "$tool is not set: the MSVC host cannot be built"
 done
-# MSVC's i386 linker looks for a __cdecl function as _name, and for its
-# import as __imp__name.
+# MSVC's linker looks for a __cdecl function as _name on x86 and as name on
+# x64, and for its import as __imp_ and that name.
+[[ $system == win32 ]] && decoration=_ || decoration=
 symbols=$("$LLVM_NM" "$unpacked/lib/ProductResourceIDConvertC.lib")
 while read -r name; do
-  for symbol in "_$name" "__imp__$name"; do
+  for symbol in "$decoration$name" "__imp_$decoration$name"; do
     grep -qE " $symbol\$" <<<"$symbols" || fail "ProductResourceIDConvertC.lib has no $symbol"
   done
 done < <(awk '/^EXPORTS/ { on = 1; next } on { sub(/;.*/, ""); if (NF) print $1 }' \
   "$unpacked/lib/ProductResourceIDConvertC.def")
 
-# stdcall by default (/Gz), so that a function the header left without
-# __cdecl would not link; no C run-time (/GS-, /nodefaultlib, an entry point
-# of its own); /X: no include path but the archive's and the compiler's own.
+# The C library's CMake project again, for the MSVC target: the package must
+# give it ProductResourceIDConvertC.lib, which lld-link takes, where MinGW's
+# import library would be refused.
 msvc=$scratch/msvc
-mkdir -p "$msvc"
-"$CLANG_CL" --target=i686-pc-windows-msvc /nologo /c /X /Gz /GS- /O2 /W4 /WX \
-  /clang:-ffreestanding "-I$unpacked/include/ProductResourceIDConvert" "/Fo$msvc/MsvcHost.obj" \
-  -- "$here/msvc/MsvcHost.c" >"$msvc/build.log" 2>&1 &&
-  "$LLD_LINK" /nologo /subsystem:console /entry:host_main /nodefaultlib /safeseh:no \
-    "$msvc/MsvcHost.obj" "$unpacked/lib/ProductResourceIDConvertC.lib" "$KERNEL32_LIBRARY" \
-    "/out:$msvc/msvc_host.exe" >>"$msvc/build.log" 2>&1 ||
-  { cat "$msvc/build.log" >&2; fail "the MSVC host does not build against the archive"; }
+env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH -u ACE_ROOT \
+  cmake -S "$here/c_consumer" -B "$msvc" --toolchain "$here/msvc/clang-cl.cmake" \
+  -DPRIDC_MSVC_MACHINE="$msvc_machine" -DPRIDC_KERNEL32_LIBRARY="$KERNEL32_LIBRARY" \
+  -DCMAKE_PREFIX_PATH="$unpacked" -DPRIDC_EXPECT_NO_ACE=ON >"$scratch/msvc.log" 2>&1 &&
+  cmake --build "$msvc" >>"$scratch/msvc.log" 2>&1 ||
+  { cat "$scratch/msvc.log" >&2; fail "the MSVC host does not build against the archive"; }
+link_line "$msvc" msvc_host | grep -qF "$unpacked/lib/ProductResourceIDConvertC.lib" ||
+  fail "the MSVC host does not link lib/ProductResourceIDConvertC.lib"
 
 echo '<vorn><eam><dn_separator>;</dn_separator></eam></vorn>' >"$msvc/msvc-settings.xml"
 echo '<vorn><eam>' >"$msvc/msvc-malformed.xml"
-# wine itself, not cmake/wine-run: no DLL of the build or of MinGW on the
-# path, only the archive's.
+# No DLL of the build or of MinGW on the path, only the archive's.
 status=0
-output=$(cd "$msvc" && WINEARCH=win32 WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES='mscoree,mshtml=' \
-  WINEPATH="Z:${unpacked//\//\\}\\bin" wine "$msvc/msvc_host.exe") || status=$?
+output=$(cd "$msvc" && PRIDC_WINE_DLL_PATHS=none WINEPATH="Z:${unpacked//\//\\}\\bin" \
+  "$wine_run" "$msvc/msvc_host.exe") || status=$?
 output=${output//$'\r'/}
 ((status == 0)) || { echo "$output" >&2; fail "the MSVC host exited with $status"; }
 [[ $output == "msvc host: "*" checks, 0 failed" ]] || fail "the MSVC host printed '$output'"

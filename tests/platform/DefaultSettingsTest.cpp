@@ -184,6 +184,10 @@ TEST_F(SettingTest, WellFormedDocumentsLoad) {
        "</a></vorn>",
        "/vorn/a", "~\xC2\xA0\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
       {"line ends", "<vorn><a>x\r\ny\rz</a></vorn>", "/vorn/a", "x\ny\nz"},
+      {"line ends in CDATA", "<vorn><a><![CDATA[x\r\ny\rz]]></a></vorn>", "/vorn/a", "x\ny\nz"},
+      // Comments and processing instructions are no part of a value.
+      {"a section's layout around comments and processing instructions",
+       "<vorn> <!-- c --> <a/>\n<?p x?>\t</vorn>", "/vorn", "  \n\t"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -599,6 +603,8 @@ TEST_F(SettingRefusalTest, ElementsInsideAValue) {
        "line 3, column 4: an element 'a' in the value of 'eam'"},
       {"CDATA beside an element", "<vorn><a><![CDATA[ ]]><b/></a></vorn>",
        "line 1, column 24: an element 'b' in the value of 'a'"},
+      {"empty CDATA beside an element", "<vorn><a><![CDATA[]]><b/></a></vorn>",
+       "line 1, column 23: an element 'b' in the value of 'a'"},
       {"a reference beside an element", "<vorn><a>&#32;<b/></a></vorn>",
        "line 1, column 16: an element 'b' in the value of 'a'"},
       {"the first in the text is named", "<vorn><a>x<b>y<c/></b><d/></a></vorn>",

@@ -2,16 +2,17 @@
 #define PRIDC_TESTS_PRIVATE_MEMBERS_H_
 
 // The converter's private members, for the tests that need them: the two
-// text helpers, and the two statics that show the state a fault leaves.
+// text helpers, which the class exports and nothing in the library calls,
+// and the two statics that show the state a fault leaves.
 //
 // An explicit instantiation may name private members, and a friend defined
-// in the instantiated class hands the pointer out. This keeps test hooks out
-// of the public header.
+// in the instantiated class hands the member's pointer out. Each member is
+// named once, by its name alone: its type comes from the class's own
+// declaration, so nothing here repeats it. This keeps test hooks out of the
+// public header.
 
 #include <list>
 #include <string>
-
-#include <ace/Thread_Mutex.h>
 
 #include "ProductResourceIDConvert.h"
 
@@ -19,36 +20,23 @@ namespace private_members {
 
 using vORNsac::ProductResourceIDConvert;
 
-template <typename Tag, typename Tag::type Member>
+template <typename Tag, auto Member>
 struct Expose {
-  friend typename Tag::type get(Tag) { return Member; }
+  friend constexpr auto get(Tag) { return Member; }
 };
 
-struct CvtString2List {
-  using type = void (ProductResourceIDConvert::*)(const std::string&, std::list<std::string>&,
-                                                  const std::string&);
-  friend type get(CvtString2List);
-};
-template struct Expose<CvtString2List, &ProductResourceIDConvert::CvtString2List>;
+#define PRIDC_EXPOSE(Name, member)   \
+  struct Name {                      \
+    friend constexpr auto get(Name); \
+  };                                 \
+  template struct Expose<Name, &ProductResourceIDConvert::member>
 
-struct CvtList2String {
-  using type = void (ProductResourceIDConvert::*)(const std::list<int>&, std::string&,
-                                                  const std::string&);
-  friend type get(CvtList2String);
-};
-template struct Expose<CvtList2String, &ProductResourceIDConvert::CvtList2String>;
+PRIDC_EXPOSE(CvtString2List, CvtString2List);
+PRIDC_EXPOSE(CvtList2String, CvtList2String);
+PRIDC_EXPOSE(InstanceSlot, _instance);
+PRIDC_EXPOSE(Lock, m_mutex);
 
-struct InstanceSlot {
-  using type = ProductResourceIDConvert**;
-  friend type get(InstanceSlot);
-};
-template struct Expose<InstanceSlot, &ProductResourceIDConvert::_instance>;
-
-struct Lock {
-  using type = ACE_Thread_Mutex*;
-  friend type get(Lock);
-};
-template struct Expose<Lock, &ProductResourceIDConvert::m_mutex>;
+#undef PRIDC_EXPOSE
 
 [[nodiscard]] inline std::list<std::string> split(ProductResourceIDConvert& converter,
                                                   const std::string& text,

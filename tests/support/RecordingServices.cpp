@@ -1,7 +1,9 @@
 #include "RecordingServices.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -9,10 +11,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include <ace/Message_Block.h>
-
 #include "Setting.h"
 #include "TraceClient.h"
+
+#if !defined(PRIDC_CLASS_OVER_C)
+#include <ace/Message_Block.h>
+#endif
 
 namespace recording {
 namespace {
@@ -35,12 +39,65 @@ struct State {
   std::map<std::string, Lookup> settings;
   std::vector<std::string> lookups;
   int lookupsUntilThrow = 0;
+  int traceChecksUntilThrow = 0;
+  void (*callDuringLookup)() = nullptr;
+  std::FILE* out = nullptr;
 };
 
 [[nodiscard]] State& state() {
   static State s;
   return s;
 }
+
+// Whether the n-th call from now, counted down in `until`, is this one.
+[[nodiscard]] bool countDown(int& until) { return until > 0 && --until == 0; }
+
+// Keeps `record`, and reports it where reportTo() said.
+// REQUIRES: the state's mutex held.
+void keep(State& s, Record record) {
+  if (s.out != nullptr) {
+    std::ostringstream line;
+    PrintTo(record, &line);
+    static_cast<void>(std::fprintf(s.out, "%s\n", line.str().c_str()));
+  }
+  s.records.push_back(std::move(record));
+}
+
+#if defined(PRIDC_CLASS_OVER_C)
+
+struct Body {
+  std::string text;
+};
+
+[[nodiscard]] ACE_Message_Block* makeBody(const std::string& text) {
+  return reinterpret_cast<ACE_Message_Block*>(new Body{text});
+}
+
+// The body's text; the body is released whatever happens.
+[[nodiscard]] std::string takeBody(ACE_Message_Block* block) {
+  const std::unique_ptr<Body> body(reinterpret_cast<Body*>(block));
+  return body != nullptr ? body->text : std::string();
+}
+
+#else
+
+[[nodiscard]] ACE_Message_Block* makeBody(const std::string& text) {
+  auto* block = new ACE_Message_Block(text.size() + 1);
+  block->copy(text.c_str(), text.size() + 1);
+  return block;
+}
+
+[[nodiscard]] std::string takeBody(ACE_Message_Block* body) {
+  struct Release {
+    ACE_Message_Block* block;
+    ~Release() {
+      if (block != nullptr) block->release();
+    }
+  } owned{body};
+  return body != nullptr ? std::string(body->rd_ptr()) : std::string();
+}
+
+#endif
 
 // Renders the conversions the converter uses: %s (narrow), %ls, %d, %%.
 [[nodiscard]] std::string render(const wchar_t* format, va_list args) {
@@ -95,6 +152,9 @@ void reset() {
   s.settings.clear();
   s.lookups.clear();
   s.lookupsUntilThrow = 0;
+  s.traceChecksUntilThrow = 0;
+  s.callDuringLookup = nullptr;
+  s.out = nullptr;
 }
 
 void enableLevels(std::vector<int> levels) {
@@ -148,6 +208,16 @@ void throwFromFunctionTrace(const std::string& label) {
   state().throwingFunctionTrace = label;
 }
 
+void throwOnTraceCheck(int n) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().traceChecksUntilThrow = n;
+}
+
+void reportTo(std::FILE* out) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().out = out;
+}
+
 void setSetting(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(state().mutex);
   state().settings[key] = Lookup{0, value};
@@ -167,6 +237,11 @@ std::vector<std::string> lookups() {
 void throwOnLookup(int n) {
   std::lock_guard<std::mutex> lock(state().mutex);
   state().lookupsUntilThrow = n;
+}
+
+void callDuringLookup(void (*call)()) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().callDuringLookup = call;
 }
 
 void PrintTo(const Record& r, std::ostream* out) {
@@ -208,6 +283,9 @@ bool TraceClient::checkValid(const _ETraceLevel& level, const int& /*module*/) {
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   ++s.checkValidCalls;
+  if (recording::countDown(s.traceChecksUntilThrow)) {
+    throw recording::TraceFailure("recording double: checkValid fails");
+  }
   if (s.allLevels) return true;
   for (int enabled : s.enabledLevels) {
     if (enabled == level) return true;
@@ -220,7 +298,7 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
     recording::State& s = recording::state();
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.setBodyCalls;
-    if (s.throwFromSetBody) throw std::runtime_error("recording double: setBody fails");
+    if (s.throwFromSetBody) throw recording::TraceFailure("recording double: setBody fails");
   }
   va_list args;
   va_start(args, format);
@@ -232,25 +310,17 @@ ACE_Message_Block* TraceClient::setBody(const wchar_t* format, ...) {
     throw;
   }
   va_end(args);
-  auto* block = new ACE_Message_Block(text.size() + 1);
-  block->copy(text.c_str(), text.size() + 1);
-  return block;
+  return recording::makeBody(text);
 }
 
 void TraceClient::trace(_ETraceLevel level, int module, ACE_Message_Block* body) {
   // The body is ours whatever happens, also when copying its text runs out
   // of memory.
-  struct Release {
-    ACE_Message_Block* block;
-    ~Release() {
-      if (block != nullptr) block->release();
-    }
-  } owned{body};
-  const std::string text = body != nullptr ? std::string(body->rd_ptr()) : std::string();
+  const std::string text = recording::takeBody(body);
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.throwFromTrace) throw std::runtime_error("recording double: trace fails");
-  s.records.push_back(recording::message(level, text, module));
+  if (s.throwFromTrace) throw recording::TraceFailure("recording double: trace fails");
+  recording::keep(s, recording::message(level, text, module));
 }
 
 FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
@@ -258,9 +328,9 @@ FuncTraceWrapper::FuncTraceWrapper(int module, const char* label)
   recording::State& s = recording::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.throwingFunctionTrace.empty() && s.throwingFunctionTrace == m_label) {
-    throw std::runtime_error("recording double: function trace fails");
+    throw recording::FunctionTraceFailure();
   }
-  s.records.push_back(recording::enter(m_label, m_module));
+  recording::keep(s, recording::enter(m_label, m_module));
 }
 
 FuncTraceWrapper::~FuncTraceWrapper() {
@@ -269,7 +339,7 @@ FuncTraceWrapper::~FuncTraceWrapper() {
   try {
     recording::State& s = recording::state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.records.push_back(recording::exit(m_label, m_module));
+    recording::keep(s, recording::exit(m_label, m_module));
   } catch (const std::bad_alloc&) {
   }
 }
@@ -285,14 +355,20 @@ Setting* Setting::instance() {
 
 int Setting::getParamValue(const std::string& key, std::string& value) {
   recording::State& s = recording::state();
+  void (*call)() = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    call = s.callDuringLookup;
+  }
+  // Outside the double's lock, which the call may need.
+  if (call != nullptr) call();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.lookups.push_back(key);
+  if (s.out != nullptr) static_cast<void>(std::fprintf(s.out, "lookup %s\n", key.c_str()));
   const auto found = s.settings.find(key);
   if (found != s.settings.end() && found->second.written) value = *found->second.written;
   // A lookup that throws does so after writing, which leaves what it wrote.
-  if (s.lookupsUntilThrow > 0 && --s.lookupsUntilThrow == 0) {
-    throw std::runtime_error("recording double: lookup fails");
-  }
+  if (recording::countDown(s.lookupsUntilThrow)) throw recording::LookupFailure();
   return found == s.settings.end() ? recording::kAbsentCode : found->second.code;
 }
 

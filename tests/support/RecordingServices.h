@@ -1,10 +1,21 @@
 #ifndef PRIDC_TESTS_RECORDING_SERVICES_H_
 #define PRIDC_TESTS_RECORDING_SERVICES_H_
 
-// A recording double of the trace and settings services, linked into a test
+// A recording double of the trace and settings services, the one double of
+// the services' contract (Setting.h, TraceClient.h): linked into a test
 // executable in place of the default services, the way a host links its
-// own. Every test starts from reset().
+// own, and built into the installed package's hosts as their own services
+// (tests/install), with the installed headers alone. Every test starts from
+// reset().
+//
+// With the linked class, a record's body is an ACE_Message_Block, as the
+// contract says. A host of the class over the C surface has no ACE: there
+// the body is text of the double's own, handed out under the name of the
+// contract's type; it never leaves the double, as setBody's result only
+// comes back to trace.
 
+#include <cstdio>
+#include <exception>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -23,6 +34,31 @@
 #endif
 
 namespace recording {
+
+// What the double's services throw: types of the double's own, as a host's
+// services throw theirs, so that a test sees the service's very exception
+// reach the caller, and not a std::runtime_error or std::bad_alloc that a
+// library made of it (none of them derives from either).
+class Failure : public std::exception {
+ public:
+  explicit Failure(const char* what) noexcept : m_what(what) {}
+  [[nodiscard]] const char* what() const noexcept override { return m_what; }
+
+ private:
+  const char* m_what;
+};
+// From a settings lookup.
+struct LookupFailure : Failure {
+  LookupFailure() noexcept : Failure("recording double: lookup fails") {}
+};
+// From setBody or trace.
+struct TraceFailure : Failure {
+  using Failure::Failure;
+};
+// From a function trace's constructor.
+struct FunctionTraceFailure : Failure {
+  FunctionTraceFailure() noexcept : Failure("recording double: function trace fails") {}
+};
 
 struct Record {
   enum Kind { kMessage, kEnter, kExit };
@@ -58,6 +94,12 @@ RECORDING_API void throwFromTrace(bool on);
 // The function trace labelled `label` throws when it is constructed (and
 // records nothing); the empty label disables it.
 RECORDING_API void throwFromFunctionTrace(const std::string& label);
+// The n-th checkValid from now throws; 0 disables.
+RECORDING_API void throwOnTraceCheck(int n);
+// From now on each record also goes to `out` as a line ("L5 M1 <text>",
+// "enter M1 <label>", "exit M1 <label>"), and each lookup as "lookup
+// <key>"; null stops it.
+RECORDING_API void reportTo(std::FILE* out);
 
 // Settings service. A key that is set is found (code 0); any other key
 // returns kAbsentCode and leaves the value untouched.
@@ -70,6 +112,9 @@ RECORDING_API void setLookup(const std::string& key, int code, const char* writt
 // The n-th lookup from now throws, after writing what its key writes; 0
 // disables.
 RECORDING_API void throwOnLookup(int n);
+// Every lookup from now calls `call` first, as a careless host's service
+// calls the converter from inside; null disables.
+RECORDING_API void callDuringLookup(void (*call)());
 
 [[nodiscard]] RECORDING_API std::string describe(const std::vector<Record>& records);
 RECORDING_API void PrintTo(const Record& record, std::ostream* out);  // for GoogleTest

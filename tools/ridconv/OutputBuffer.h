@@ -2,8 +2,7 @@
 #define RIDCONV_OUTPUT_BUFFER_H_
 
 // Output collected in one large buffer and written to a file descriptor only
-// when the buffer fills up or is flushed, so that a batch of a million lines
-// costs a few dozen write calls.
+// when the buffer fills up or is flushed.
 
 #include <cstddef>
 #include <string>

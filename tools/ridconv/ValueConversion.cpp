@@ -45,6 +45,8 @@ std::int64_t parseDeviceId(std::string_view text) {
 [[gnu::flatten]] char* writeDnOfDeviceId(std::string_view text, char* out) {
   const std::int64_t id = parseDeviceId(text);
   if (id == kBadDeviceId) return nullptr;
+  // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and neither
+  // fails nor traces (the class's promise, ProductResourceIDConvert.h).
   // The writer's array is of char, whose objects may be written through it.
   return out + shared::writeDeviceIdDn(static_cast<std::uint32_t>(id),
                                        *reinterpret_cast<shared::DeviceIdDn*>(out));
@@ -52,7 +54,8 @@ std::int64_t parseDeviceId(std::string_view text) {
 
 [[gnu::flatten]] char* writeDeviceIdOfDn(std::string_view dn, std::string_view separator,
                                          char* out) {
-  // The class reads a DN with this same routine and traces only when it
+  // The class reads a DN with this same routine and, as it promises
+  // (ProductResourceIDConvert.h), traces and calls a service only when it
   // fails, so a DN it takes is read here as it is, without the copy into a
   // std::string that its members take.
   const std::int64_t id = shared::dn::deviceIdOfDn(dn, separator);
@@ -69,6 +72,8 @@ ValueConverter::ValueConverter(vORNsac::ProductResourceIDConvert& converter, Con
                       conversion == Conversion::kResDn2DevId),
       separator_(converter.GetNEDNSeparator()) {}
 
+// The members' buffers are reused from one value to the next, so that a
+// batch allocates nothing per line once they have grown to its longest.
 ValueConverter::Failure ValueConverter::convert(std::string_view value, ByteBuffer& output) {
   char* const at = output.room(kInPlaceMax);
   char* const end =

@@ -64,9 +64,7 @@ class ValueConverter {
   ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion);
 
   // Converts `value`. On success returns kNone and appends the text to
-  // print to `output`; on failure leaves `output` as it was. The buffers are
-  // reused from one value to the next, so a batch allocates nothing per line
-  // once they have grown to its longest line.
+  // print to `output`; on failure leaves `output` as it was.
   [[nodiscard]] Failure convert(std::string_view value, ByteBuffer& output);
 
   // Calls `visit(convertInPlace)` and returns what it returns.
@@ -74,9 +72,9 @@ class ValueConverter {
   // takes no call of the class: a device ID, and a DN whose device ID the
   // class's own reading finds. It writes the result at `out`, which has room
   // for kInPlaceMax bytes, and returns the end of what it wrote; it returns
-  // null, having written nothing, for a value that convert() must take. A
-  // function object of its own for each conversion, so that a loop over many
-  // values tests the conversion once, not for every value.
+  // null, having written nothing, for a value that convert() must take. One
+  // function object serves every value of the conversion, so that a loop over
+  // many values tests the conversion once.
   template <typename Visit>
   decltype(auto) withConversionInPlace(Visit&& visit) const {
     if (takesDeviceIds(conversion_)) return visit(writeDnOfDeviceId);

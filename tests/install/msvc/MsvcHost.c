@@ -90,17 +90,31 @@ static void PRIDC_CALL count_records(void* context, const char* record, size_t l
   if (contains(record, length, "x-msvc") && record[length - 1] != '\n') ++records->tagged;
 }
 
+/* What the two compilers must agree on across the DLL's boundary, where x86
+   and x64 differ: size_t and pointers are 32 bits on x86 and 64 on x64, long
+   is 32 bits on both (LLP64), in MSVC's ABI as in MinGW's. The sink's context
+   is a static of this program, which on x64 lies above 4 GiB (the linker's
+   default image base is 0x140000000): passed through the library, it keeps
+   every bit. */
+typedef char long_has_32_bits[sizeof(long) == 4 ? 1 : -1];
+typedef char size_t_is_a_pointer_wide[sizeof(size_t) == sizeof(void*) ? 1 : -1];
+static struct records records;
+
 void __stdcall host_main(void) {
   static const uint32_t ids[] = {1, 42, 0xFFFFFFFFu};
   static const char dns[] = "NE=1\nbad\nNE=3;SH=1";
-  struct records records = {0, 0};
   char text[64];
   char message[256];
-  size_t length = 0;
+  /* Every bit of a size_t the library writes: on x64 a library that wrote
+     32 bits of it would leave the upper ones set. */
+  size_t length = (size_t)-1;
+  /* A long the library writes, and the one after it, which it must leave. */
+  long result[2] = {99, 0x5A5A5A5AL};
+  pridc_converter* converter = 0;
   uint32_t id = 99;
   uint32_t batch[3];
   int statuses[3];
-  size_t first_failed = 99;
+  size_t first_failed = (size_t)-1;
 
   check(length_of(pridc_version()) > 0, "pridc_version");
 
@@ -113,6 +127,9 @@ void __stdcall host_main(void) {
   check(pridc_load_settings("msvc-settings.xml", message, sizeof message) == PRIDC_OK,
         "the settings file loads");
 
+#if defined(_WIN64)
+  check((uintptr_t)&records > 0xFFFFFFFFu, "the sink's context lies above 4 GiB");
+#endif
   check(pridc_trace_to_sink(count_records, &records) == PRIDC_OK, "pridc_trace_to_sink");
   check(pridc_trace_level(5) == PRIDC_OK, "pridc_trace_level");
 
@@ -150,6 +167,12 @@ void __stdcall host_main(void) {
             batch[0] == 1 && batch[1] == 0 && batch[2] == 3 && statuses[0] == PRIDC_OK &&
             statuses[1] == PRIDC_E_CONVERSION && statuses[2] == PRIDC_OK && first_failed == 1,
         "pridc_fdns_to_devids");
+
+  /* A long across the boundary: the library writes four bytes. */
+  check(pridc_converter_instance(&converter) == PRIDC_OK &&
+            pridc_converter_initialize(converter, 0, &result[0]) == PRIDC_OK && result[0] == 0 &&
+            result[1] == 0x5A5A5A5AL,
+        "pridc_converter_initialize writes a long of 32 bits");
   check(pridc_trace_to_sink(NULL, NULL) == PRIDC_OK, "the sink is taken back");
   check(pridc_strerror(PRIDC_E_BUFFER) != pridc_strerror(1000), "pridc_strerror");
 

@@ -10,27 +10,31 @@
 //
 // COMMAND is one of devid2fdn, devid2resdn, fdn2devid, resdn2devid,
 // resdn2fdn, fdn2resdn and params. Exit status 0 when every value converted,
-// 1 when any failed, 2 on a usage error.
+// 1 when any failed, 2 on a usage error. With services of its own, the
+// command faults makes each service throw at the first instance() in turn
+// and says what instance() threw and whether the next one made a converter.
 //
-// Built with PRIDC_HOST_SERVICES it brings services of its own
-// (../HostServices.cpp, built with it): its settings know the separator ";"
-// and the local NM "OS=9", and say on standard error which key was asked
-// ("lookup KEY"); its trace writes each record to standard error as
-// "L<level> M<module> <text>", and each function trace as "enter M<module>
-// <label>" and "exit M<module> <label>". Built without, it runs on the
-// library's default services: --settings loads their XML file, and their
-// records come to standard error through a sink.
+// Built with PRIDC_HOST_SERVICES it brings services of its own, the tests'
+// recording double (../../support/RecordingServices.cpp, built with it):
+// its settings know the separator ";" and the local NM "OS=9", and say on
+// standard error which key was asked ("lookup KEY"); its trace writes each
+// record to standard error as "L<level> M<module> <text>", and each
+// function trace as "enter M<module> <label>" and "exit M<module> <label>".
+// Built without, it runs on the library's default services: --settings
+// loads their XML file, and their records come to standard error through a
+// sink.
 
 #include <ProductResourceIDConvert.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #if defined(PRIDC_HOST_SERVICES)
 
-#include "HostServices.h"
+#include "RecordingServices.h"
 
 #else
 
@@ -72,10 +76,41 @@ bool convert(ProductResourceIDConvert& converter, const std::string& command,
 
 }  // namespace
 
+#if defined(PRIDC_HOST_SERVICES)
+
+// The host's own exception comes back from instance(), and instance() gives
+// a converter after it (it gives null only when the lock cannot be taken).
+int faults() {
+  const struct {
+    const char* service;
+    void (*fail)(int);
+  } cases[] = {{"lookup", recording::throwOnLookup}, {"trace", recording::throwOnTraceCheck}};
+  for (const auto& fault : cases) {
+    ProductResourceIDConvert::destroy();
+    fault.fail(1);
+    try {
+      static_cast<void>(ProductResourceIDConvert::instance());
+      std::printf("%s: nothing thrown\n", fault.service);
+    } catch (const recording::Failure& error) {
+      std::printf("%s: %s\n", fault.service, error.what());
+    } catch (const std::exception& error) {
+      std::printf("%s: another exception: %s\n", fault.service, error.what());
+    }
+    std::printf("%s: then %s\n", fault.service,
+                ProductResourceIDConvert::instance() != nullptr ? "a converter" : "null");
+  }
+  ProductResourceIDConvert::destroy();
+  return 0;
+}
+
+#endif
+
 int main(int argc, char* argv[]) {
   int first = 1;
 #if defined(PRIDC_HOST_SERVICES)
-  host_services::reportTo(stderr);
+  recording::setSetting("/vorn/eam/dn_separator", ";");
+  recording::setSetting("/vorn/eam/dn_localne", "OS=9");
+  recording::reportTo(stderr);
 #else
   pridc_trace_to_sink(&toStderr, nullptr);
   pridc_trace_level(1);
@@ -93,6 +128,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const std::string command = argv[first];
+#if defined(PRIDC_HOST_SERVICES)
+  if (command == "faults") return faults();
+#endif
   ProductResourceIDConvert* converter = ProductResourceIDConvert::instance();
   if (converter == nullptr) return 2;
   if (command == "params") {

@@ -1,4 +1,4 @@
-#include "XmlWellFormed.h"
+#include "XmlDocument.h"
 
 #include <algorithm>
 #include <string>
@@ -6,92 +6,24 @@
 #include <vector>
 
 #include "XmlChars.h"
+#include "XmlDeclaration.h"
 #include "XmlDoctype.h"
 
 namespace vORNSetting {
 namespace settings_xml {
 namespace {
 
-// "<?xml" that is not the start of a longer name.
-[[nodiscard]] bool startsWithDeclaration(std::string_view text) {
-  if (text.substr(0, 5) != "<?xml") return false;
-  if (text.size() == 5) return true;
-  const DecodedChar next = decodeUtf8(text, 5);
-  return !next.valid || !isNameChar(next.character);
-}
-
-// '1.' and digits.
-[[nodiscard]] bool isVersion(std::string_view version) {
-  return version.size() > 2 && version.substr(0, 2) == "1." &&
-         std::all_of(version.begin() + 2, version.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A letter, then letters, digits, '.', '_' and '-'.
-[[nodiscard]] bool isEncodingName(std::string_view name) {
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  return !name.empty() && letter(name[0]) && std::all_of(name.begin(), name.end(), [&](char c) {
-    return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-  });
-}
-
-void equalsSign(Scanner& scanner, std::string_view after) {
-  scanner.skipSpace();
-  scanner.expect("=", "'=' after " + std::string(after));
-  scanner.skipSpace();
-}
-
-// Reads the XML declaration at the cursor, "<?xml", and returns the encoding
-// it names (empty when none).
-std::string_view readDeclaration(Scanner& scanner) {
-  scanner.advance(5);
-  if (scanner.skipSpace() == 0 || !scanner.skip("version")) {
-    scanner.failHere("an XML declaration without its version (it begins '<?xml version=\"1.0\"')");
-  }
-  equalsSign(scanner, "version");
-  std::size_t valueAt = scanner.at() + 1;
-  const std::string_view version = scanner.literal("the version");
-  if (!isVersion(version)) {
-    scanner.fail(valueAt, "the XML version " + quote(version) + " (XML's are 1.0, 1.1 and so on)");
-  }
-  std::string_view encoding;
-  std::size_t space = scanner.skipSpace();
-  if (space > 0 && scanner.skip("encoding")) {
-    equalsSign(scanner, "encoding");
-    valueAt = scanner.at() + 1;
-    encoding = scanner.literal("the encoding's name");
-    if (!isEncodingName(encoding)) {
-      scanner.fail(valueAt, "the encoding name " + quote(encoding) + " is not well formed");
-    }
-    space = scanner.skipSpace();
-  }
-  if (space > 0 && scanner.skip("standalone")) {
-    equalsSign(scanner, "standalone");
-    valueAt = scanner.at() + 1;
-    const std::string_view standalone = scanner.literal("the standalone value");
-    if (standalone != "yes" && standalone != "no") {
-      scanner.fail(valueAt, "standalone is 'yes' or 'no', not " + quote(standalone));
-    }
-    scanner.skipSpace();
-  }
-  if (!scanner.skip("?>")) {
-    scanner.failHere(
-        "expected '?>' to end the XML declaration (which holds version, encoding and "
-        "standalone, in that order)");
-  }
-  return encoding;
-}
-
 // The elements, from the root's start tag to its end tag, kept on a stack
-// rather than by recursion: nesting goes as deep as the text.
-class ElementCheck {
+// rather than by recursion: nesting goes as deep as the text. Each element,
+// its text, its references and its CDATA sections go to the builder as they
+// are read.
+class ElementReader {
  public:
-  explicit ElementCheck(Scanner& scanner) : scanner_(scanner) {}
+  ElementReader(Scanner& scanner, ValuesBuilder& builder) : scanner_(scanner), builder_(builder) {}
 
   // Reads the root element, its start tag at the cursor, and returns its name.
   [[nodiscard]] std::string_view root() {
     const Tag root = startTag();
-    if (!root.empty) open_.push_back(root);
     while (!open_.empty()) content();
     return root.name;
   }
@@ -100,7 +32,6 @@ class ElementCheck {
   struct Tag {
     std::string_view name;
     std::size_t offset;  // of the name
-    bool empty;          // "<a/>"
   };
 
   // Reads what follows in the innermost open element, up to and including
@@ -108,42 +39,52 @@ class ElementCheck {
   void content() {
     const std::string_view text = scanner_.text();
     const std::size_t start = scanner_.at();
-    const std::size_t markup = std::min(text.find_first_of("<&", start), text.size());
-    const std::size_t cdataEnd = text.substr(start, markup - start).find("]]>");
+    // Not find_first_of, which looks for each of its characters at every byte.
+    std::size_t markup = start;
+    while (markup < text.size() && text[markup] != '<' && text[markup] != '&') ++markup;
+    const std::string_view written = text.substr(start, markup - start);
+    const std::size_t cdataEnd = written.find("]]>");
     if (cdataEnd != std::string_view::npos) {
       scanner_.fail(start + cdataEnd, "']]>' in text (it is written ']]&gt;')");
     }
-    scanner_.advance(markup - start);
+    if (!written.empty()) builder_.text(written);
+    scanner_.advance(written.size());
     if (scanner_.atEnd()) {
       scanner_.failHere("the text ends inside element " + quote(open_.back().name) +
                         ", opened at " + placeOf(text, open_.back().offset));
     }
-    if (scanner_.peek() == '&') return scanner_.reference(false);
-    if (scanner_.lookingAt("</")) return endTag();
-    if (scanner_.lookingAt("<!--")) return scanner_.comment();
-    if (scanner_.lookingAt("<?")) return scanner_.processingInstruction();
-    if (scanner_.lookingAt("<![CDATA[")) return cdataSection();
-    if (scanner_.lookingAt("<!")) {
-      scanner_.failHere("'<!' that starts no comment or CDATA section");
+    if (scanner_.peek() == '&') return builder_.character(scanner_.reference(false).character);
+    switch (markup + 1 < text.size() ? text[markup + 1] : '\0') {
+      case '/':
+        return endTag();
+      case '?':
+        return scanner_.processingInstruction();
+      case '!':
+        if (scanner_.lookingAt("<!--")) return scanner_.comment();
+        if (scanner_.lookingAt("<![CDATA[")) return cdataSection();
+        scanner_.failHere("'<!' that starts no comment or CDATA section");
+      default:
+        if (nameLength(scanner_.rest().substr(1)) == 0) {
+          scanner_.failHere("'<' that starts no tag (a '<' in text is written '&lt;')");
+        }
+        startTag();
     }
-    if (nameLength(scanner_.rest().substr(1)) == 0) {
-      scanner_.failHere("'<' that starts no tag (a '<' in text is written '&lt;')");
-    }
-    const Tag tag = startTag();
-    if (!tag.empty) open_.push_back(tag);
   }
 
-  [[nodiscard]] Tag startTag() {
+  // Reads a start tag or an empty-element tag, and opens its element, which
+  // the latter also closes.
+  Tag startTag() {
     const std::size_t start = scanner_.at();
     scanner_.advance(1);
-    const Tag tag{scanner_.name("an element's name after '<'"), start + 1, false};
+    const Tag tag{scanner_.name("an element's name after '<'"), start + 1};
     attributes_.clear();
+    bool empty = false;
     for (;;) {
       const std::size_t space = scanner_.skipSpace();
       if (scanner_.skip(">")) break;
       if (scanner_.skip("/>")) {
-        checkAttributesUnique(tag.name);
-        return {tag.name, tag.offset, true};
+        empty = true;
+        break;
       }
       if (scanner_.atEnd())
         scanner_.fail(start, "the start tag of " + quote(tag.name) + " has no '>'");
@@ -153,12 +94,18 @@ class ElementCheck {
       }
       const std::size_t attributeAt = scanner_.at();
       const std::string_view attribute =
-          scanner_.name("an attribute's name, '>' or '/>' in the start tag of " + quote(tag.name));
+          scanner_.name("an attribute's name, '>' or '/>' in the start tag of ", tag.name);
       attributes_.emplace_back(attribute, attributeAt);
-      equalsSign(scanner_, "attribute " + quote(attribute));
+      scanner_.equalsSign("attribute ", attribute);
       scanner_.attributeValue(attribute);
     }
     checkAttributesUnique(tag.name);
+    builder_.open(tag.name, tag.offset);
+    if (empty) {
+      builder_.close();
+    } else {
+      open_.push_back(tag);
+    }
     return tag;
   }
 
@@ -184,30 +131,34 @@ class ElementCheck {
     const std::size_t nameAt = scanner_.at();
     const std::string_view name = scanner_.name("an element's name after '</'");
     scanner_.skipSpace();
-    scanner_.expect(">", "'>' to end the end tag of " + quote(name));
+    scanner_.expect(">", "'>' to end the end tag of ", name);
     const Tag& open = open_.back();
     if (name != open.name) {
       scanner_.fail(nameAt, "the end tag of " + quote(name) + " does not match the start tag of " +
                                 quote(open.name) + " at " + placeOf(scanner_.text(), open.offset));
     }
     open_.pop_back();
+    builder_.close();
   }
 
   void cdataSection() {
     const std::size_t start = scanner_.at();
-    const std::size_t end = scanner_.text().find("]]>", start + 9);
+    const std::size_t contentAt = start + std::string_view("<![CDATA[").size();
+    const std::size_t end = scanner_.text().find("]]>", contentAt);
     if (end == std::string_view::npos)
       scanner_.fail(start, "a CDATA section without its end ']]>'");
+    builder_.cdata(scanner_.text().substr(contentAt, end - contentAt));
     scanner_.advance(end + 3 - start);
   }
 
   Scanner& scanner_;
+  ValuesBuilder& builder_;
   std::vector<Tag> open_;
   std::vector<std::pair<std::string_view, std::size_t>> attributes_;  // name, offset
 };
 
-// document ::= prolog element Misc*, the XML declaration aside.
-void checkDocument(Scanner& scanner) {
+// document ::= prolog element Misc*.
+void readXml(Scanner& scanner, ValuesBuilder& builder) {
   if (startsWithDeclaration(scanner.text())) readDeclaration(scanner);
   bool doctype = false;
   std::string_view root;
@@ -234,7 +185,7 @@ void checkDocument(Scanner& scanner) {
         scanner.fail(scanner.at() + 1,
                      "a second root element " + quote(second) + " after " + quote(root));
       }
-      root = ElementCheck(scanner).root();
+      root = ElementReader(scanner, builder).root();
     } else if (scanner.peek() == '<') {
       scanner.failHere("'<' that starts no element, comment or processing instruction");
     } else {
@@ -246,7 +197,9 @@ void checkDocument(Scanner& scanner) {
 }
 
 // The first character of `text` that is not UTF-8 or that characterProblem
-// refuses.
+// refuses. A sweep of its own rather than checks along the grammar's way,
+// which reads ahead (to the end of a comment, say) and would have to tell
+// the earlier of two faults at every step.
 [[nodiscard]] std::optional<ScanFault> findCharacterFault(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -268,11 +221,12 @@ void checkDocument(Scanner& scanner) {
 
 }  // namespace
 
-std::optional<ScanFault> findWellFormednessFault(std::string_view text) {
+std::optional<ScanFault> readDocument(std::string_view text, Values& values) {
+  ValuesBuilder builder(values);
   std::optional<ScanFault> grammarFault;
   try {
     Scanner scanner(text);
-    checkDocument(scanner);
+    readXml(scanner, builder);
   } catch (ScanFault& fault) {
     grammarFault = std::move(fault);
   }
@@ -281,17 +235,8 @@ std::optional<ScanFault> findWellFormednessFault(std::string_view text) {
   if (grammarFault && (!characterFault || grammarFault->offset < characterFault->offset)) {
     return grammarFault;
   }
-  return characterFault;
-}
-
-std::string_view declaredEncoding(std::string_view text) {
-  if (!startsWithDeclaration(text)) return {};
-  try {
-    Scanner scanner(text);
-    return readDeclaration(scanner);
-  } catch (const ScanFault&) {
-    return {};
-  }
+  if (characterFault) return characterFault;
+  return builder.finish(text);
 }
 
 }  // namespace settings_xml

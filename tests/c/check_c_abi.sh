@@ -3,7 +3,7 @@
 # with libabigail, so that a change that breaks C callers fails:
 #   check_c_abi.sh check  HEADERS_DIR BASELINE_DIR LIBRARY
 #   check_c_abi.sh update HEADERS_DIR BASELINE_DIR LIBRARY   (re)writes the baseline
-# The baseline is tests/abi/libProductResourceIDConvertC.<arch>.abi, one per
+# The baseline is tests/c/abi/libProductResourceIDConvertC.<arch>.abi, one per
 # architecture: the types differ in size (size_t). Only what HEADERS_DIR
 # declares counts, read off the library's DWARF, so a build without debug
 # information (Release) is skipped (exit 77), as is an architecture that has
