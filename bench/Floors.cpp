@@ -44,8 +44,12 @@ int toCharsDeviceIdInto(std::uint32_t devId, char* buffer, std::size_t size, std
   return 0;
 }
 
-std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t count, char delimiter,
-                                   char* buffer) {
+// The floors of the batches are aligned to a cache line, as the batch of DNs
+// is: where the linker put a loop of this size moved its time by up to a half
+// from one build to the next.
+[[gnu::aligned(64)]] std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds,
+                                                        std::size_t count, char delimiter,
+                                                        char* buffer) {
   char* out = buffer;
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) *out++ = delimiter;
@@ -60,9 +64,10 @@ std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t coun
   return static_cast<std::size_t>(out - buffer);
 }
 
-int deviceIdsOfDnsJoined(std::string_view text, char delimiter, std::string_view separator,
-                         std::uint32_t* devIds, int* statuses, std::size_t count,
-                         std::size_t* firstFailed) {
+[[gnu::aligned(64)]] int deviceIdsOfDnsJoined(std::string_view text, char delimiter,
+                                              std::string_view separator, std::uint32_t* devIds,
+                                              int* statuses, std::size_t count,
+                                              std::size_t* firstFailed) {
   if (count == 0 ? !text.empty() : pridc_c::countOf(delimiter, text) != count - 1) {
     return PRIDC_E_ARGUMENT;
   }

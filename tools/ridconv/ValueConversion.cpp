@@ -40,9 +40,11 @@ std::int64_t parseDeviceId(std::string_view text) {
 
 // Each of the two below is a batch's whole work for a line, called once a
 // line: flattened, they take no call of their own for the reading and the
-// writing, which cost less than the calls would.
+// writing, which cost less than the calls would; aligned to a cache line,
+// they take as long wherever the linker puts them (one place cost a run of
+// devid2fdn 8 % more than another).
 
-[[gnu::flatten]] char* writeDnOfDeviceId(std::string_view text, char* out) {
+[[gnu::flatten, gnu::aligned(64)]] char* writeDnOfDeviceId(std::string_view text, char* out) {
   const std::int64_t id = parseDeviceId(text);
   if (id == kBadDeviceId) return nullptr;
   // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and neither
@@ -52,8 +54,8 @@ std::int64_t parseDeviceId(std::string_view text) {
                                        *reinterpret_cast<shared::DeviceIdDn*>(out));
 }
 
-[[gnu::flatten]] char* writeDeviceIdOfDn(std::string_view dn, std::string_view separator,
-                                         char* out) {
+[[gnu::flatten, gnu::aligned(64)]] char* writeDeviceIdOfDn(std::string_view dn,
+                                                           std::string_view separator, char* out) {
   // The class reads a DN with this same routine and, as it promises
   // (ProductResourceIDConvert.h), traces and calls a service only when it
   // fails, so a DN it takes is read here as it is, without the copy into a
