@@ -1,7 +1,8 @@
 // The C surface's device-ID call and its two batches, beside their floors.
 // Before a contender is timed, its output is checked against what the class
-// gives for the same inputs: a floor that wrote something else would not be
-// the least work for the same result.
+// gives for the same inputs, and a batch of DNs also against the C batch for
+// texts at the edges of its job: a floor that wrote something else would not
+// be the least work for the same result.
 
 #include <cstdint>
 #include <cstring>
@@ -57,7 +58,7 @@ std::size_t joinedCapacity() { return batch().ids.size() * (PRIDC_DEVID_DN_MAX +
 // Ends the benchmark when `same` is false: its contender would be timed
 // giving another result than the class.
 bool checked(benchmark::State& state, bool same) {
-  if (!same) state.SkipWithError("the output differs from the class's");
+  if (!same) state.SkipWithError("the output differs from the class's or the C surface's");
   return same;
 }
 
@@ -100,16 +101,64 @@ void overTheBatchOfIds(benchmark::State& state, Join join) {
   });
 }
 
-// `read(text, ids, count)`, which returns 0 on success, over the whole
-// batch's DNs.
+// Batches of DNs at the edges of the job, joined by kDelimiter: texts that
+// hold another number of DNs than their count, and DNs that fail or that
+// are read only by the whole rule (separators before the number, blanks,
+// signs, numbers out of range).
+struct DnsAtTheEdge {
+  std::string_view text;
+  std::size_t count;
+};
+constexpr DnsAtTheEdge kDnsAtTheEdges[] = {
+    {"", 0},
+    {"", 1},
+    {"NE=5", 0},
+    {"NE=5\nNE=6", 1},
+    {"NE=5\nNE=6", 3},
+    {"\n", 2},
+    {"X,NE=5\n,NE=6\nNE= 7\nNE=+8\nNE=-1\nNE=4294967296\nNE=-2147483649\nNE=5abc\n=9\nNE="
+     "\nNE\nONE=1,SH=2\n,,",
+     13},
+};
+
+// Whether `read(text, ids, statuses, count, firstFailed)` gives what
+// pridc_fdns_to_devids gives for each batch at the edges: its status, every
+// ID and status, and the first that failed, or nothing written at all.
+template <typename Read>
+bool readsAtTheEdgesAsTheCBatch(Read read) {
+  for (const DnsAtTheEdge& edge : kDnsAtTheEdges) {
+    // One more than the count, each set to what no call writes.
+    std::vector<std::uint32_t> ids(edge.count + 1, 0xDEADBEEFu);
+    std::vector<int> statuses(edge.count + 1, 77);
+    std::size_t firstFailed = 99;
+    std::vector<std::uint32_t> expectedIds = ids;
+    std::vector<int> expectedStatuses = statuses;
+    std::size_t expectedFirstFailed = firstFailed;
+    const int expected =
+        pridc_fdns_to_devids(edge.text.data(), edge.text.size(), kDelimiter, expectedIds.data(),
+                             expectedStatuses.data(), edge.count, &expectedFirstFailed);
+    if (read(edge.text, ids.data(), statuses.data(), edge.count, &firstFailed) != expected ||
+        ids != expectedIds || statuses != expectedStatuses || firstFailed != expectedFirstFailed) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// `read(text, ids, statuses, count, firstFailed)`, which returns the C
+// batch's status, over the whole batch's DNs; first checked against the
+// class on them, and against the C batch at the edges.
 template <typename Read>
 void overTheBatchOfDns(benchmark::State& state, Read read) {
   const Batch& b = batch();
   std::vector<std::uint32_t> ids(b.ids.size(), 0xDEADBEEFu);
-  const bool same = read(b.joined, ids.data(), ids.size()) == 0 && ids == b.idsOfDns;
+  std::size_t firstFailed = 0;
+  const bool same = read(b.joined, ids.data(), nullptr, ids.size(), &firstFailed) == PRIDC_OK &&
+                    ids == b.idsOfDns && firstFailed == ids.size() &&
+                    readsAtTheEdgesAsTheCBatch(read);
   if (!checked(state, same)) return;
   measure(state, 1, [&] {
-    const int code = read(b.joined, ids.data(), ids.size());
+    const int code = read(b.joined, ids.data(), nullptr, ids.size(), &firstFailed);
     benchmark::DoNotOptimize(ids.data());
     return code;
   });
@@ -179,15 +228,19 @@ void addBatches(std::vector<summary::Comparison>& out) {
         });
   });
   add("pridc_fdns_to_devids" + suffix, [](benchmark::State& state) {
-    overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, std::size_t count) {
-      std::size_t firstFailed = 0;
-      return pridc_fdns_to_devids(text.data(), text.size(), kDelimiter, ids, nullptr, count,
-                                  &firstFailed);
+    overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, int* statuses,
+                                std::size_t count, std::size_t* firstFailed) {
+      return pridc_fdns_to_devids(text.data(), text.size(), kDelimiter, ids, statuses, count,
+                                  firstFailed);
     });
   });
-  add("floor:from_chars_joined" + suffix, [](benchmark::State& state) {
-    overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, std::size_t count) {
-      return floors::fromCharsNumbersJoined(text, kDelimiter, ids, count) == count ? 0 : -1;
+  add("floor:read_joined" + suffix, [](benchmark::State& state) {
+    overTheBatchOfDns(state, [](std::string_view text, std::uint32_t* ids, int* statuses,
+                                std::size_t count, std::size_t* firstFailed) {
+      // The converter's separator, read once as the batch reads it once.
+      static const std::string separator = ProductResourceIDConvert::instance()->GetNEDNSeparator();
+      return floors::deviceIdsOfDnsJoined(text, kDelimiter, separator, ids, statuses, count,
+                                          firstFailed);
     });
   });
 
@@ -195,7 +248,7 @@ void addBatches(std::vector<summary::Comparison>& out) {
   out.push_back({"pridc_devids_to_fdns, " + of + " varied IDs", "pridc_devids_to_fdns" + suffix,
                  "floor:to_chars_joined" + suffix, 1.2, true});
   out.push_back({"pridc_fdns_to_devids, " + of + " FDNs", "pridc_fdns_to_devids" + suffix,
-                 "floor:from_chars_joined" + suffix, 1.5, true});
+                 "floor:read_joined" + suffix, 1.3, true});
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <ace/OS_NS_stdio.h>
 
+#include "ByteCount.h"
 #include "DeviceIdDn.h"
+#include "DnParsing.h"
+#include "ProductResourceIDConvertC.h"
 #include "TraceClient.h"
 
 namespace floors {
@@ -41,8 +44,12 @@ int toCharsDeviceIdInto(std::uint32_t devId, char* buffer, std::size_t size, std
   return 0;
 }
 
-std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t count, char delimiter,
-                                   char* buffer) {
+// The floors of the batches are aligned to a cache line, as the batch of DNs
+// is: where the linker put a loop of this size moved its time by up to a half
+// from one build to the next.
+[[gnu::aligned(64)]] std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds,
+                                                        std::size_t count, char delimiter,
+                                                        char* buffer) {
   char* out = buffer;
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) *out++ = delimiter;
@@ -57,23 +64,32 @@ std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t coun
   return static_cast<std::size_t>(out - buffer);
 }
 
-std::size_t fromCharsNumbersJoined(std::string_view text, char delimiter, std::uint32_t* devIds,
-                                   std::size_t count) {
+[[gnu::aligned(64)]] int deviceIdsOfDnsJoined(std::string_view text, char delimiter,
+                                              std::string_view separator, std::uint32_t* devIds,
+                                              int* statuses, std::size_t count,
+                                              std::size_t* firstFailed) {
+  if (count == 0 ? !text.empty() : pridc_c::countOf(delimiter, text) != count - 1) {
+    return PRIDC_E_ARGUMENT;
+  }
+  std::size_t failed = count;
   const char* at = text.data();
   const char* const end = at + text.size();
-  std::size_t read = 0;
-  while (read < count && at < end) {
-    const auto* equals =
-        static_cast<const char*>(std::memchr(at, '=', static_cast<std::size_t>(end - at)));
-    if (equals == nullptr) break;
-    std::int32_t number = 0;
-    at = std::from_chars(equals + 1, end, number).ptr;
-    devIds[read++] = static_cast<std::uint32_t>(number);
-    const auto* delimiterAt =
-        static_cast<const char*>(std::memchr(at, delimiter, static_cast<std::size_t>(end - at)));
-    at = delimiterAt != nullptr ? delimiterAt + 1 : end;
+  for (std::size_t i = 0; i < count; ++i) {
+    // The count says that the last DN runs to the end of the text.
+    const bool last = i + 1 == count;
+    const char* const dnEnd = last ? end
+                                   : static_cast<const char*>(std::memchr(
+                                         at, delimiter, static_cast<std::size_t>(end - at)));
+    const std::int64_t read = shared::dn::deviceIdOfDn(
+        std::string_view(at, static_cast<std::size_t>(dnEnd - at)), separator);
+    const bool converted = read != shared::dn::kNoDeviceIdNumber;
+    devIds[i] = converted ? static_cast<std::uint32_t>(read) : 0;
+    if (statuses != nullptr) statuses[i] = converted ? PRIDC_OK : PRIDC_E_CONVERSION;
+    if (!converted && failed == count) failed = i;
+    if (!last) at = dnEnd + 1;
   }
-  return read;
+  *firstFailed = failed;
+  return failed == count ? PRIDC_OK : PRIDC_E_CONVERSION;
 }
 
 unsigned int fromCharsNumber(const std::string& dn, std::size_t numberOffset) {

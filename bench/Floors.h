@@ -32,13 +32,19 @@ void toCharsDeviceId(unsigned int devId, std::string& out);
 [[nodiscard]] std::size_t toCharsDeviceIdsJoined(const std::uint32_t* devIds, std::size_t count,
                                                  char delimiter, char* buffer);
 
-// The device IDs of `count` DNs joined by `delimiter` in one text, read in
-// one pass: for each DN the number after its first '=' by std::from_chars,
-// then on to the next delimiter. Takes well-formed DNs of one component
-// (any separator is not looked for) and checks nothing else; returns the
-// number of DNs read.
-[[nodiscard]] std::size_t fromCharsNumbersJoined(std::string_view text, char delimiter,
-                                                 std::uint32_t* devIds, std::size_t count);
+// The device IDs of `count` DNs joined by `delimiter` in one text, as
+// pridc_fdns_to_devids gives them for any text, with the least work: the
+// delimiters counted first (PRIDC_E_ARGUMENT, having written nothing, when
+// the text holds another number of DNs), then each DN found by memchr and
+// read by the converter's rule (shared::dn::deviceIdOfDn) at the converter's
+// `separator` into `devIds`, and its status into `statuses` when that is not
+// null. A DN that fails gives 0 and PRIDC_E_CONVERSION, as the class gives
+// it, without the call of the class that adds its trace records. Returns
+// PRIDC_OK or PRIDC_E_CONVERSION, and the index of the first DN that failed
+// (`count` when none did) in `firstFailed`.
+[[nodiscard]] int deviceIdsOfDnsJoined(std::string_view text, char delimiter,
+                                       std::string_view separator, std::uint32_t* devIds,
+                                       int* statuses, std::size_t count, std::size_t* firstFailed);
 
 // std::from_chars of the number at `numberOffset` of `dn`.
 [[nodiscard]] unsigned int fromCharsNumber(const std::string& dn, std::size_t numberOffset);

@@ -216,9 +216,12 @@ static_assert(sizeof(shared::DeviceIdDn) <= PRIDC_DEVID_DN_MAX + 1,
   return pridc_c::countOf(delimiter, text) == count - 1;
 }
 
-[[nodiscard]] int dnsToDevIds(DnToDevId conversion, const char* dns, std::size_t dnsLength,
-                              char delimiter, std::uint32_t* deviceIds, int* statuses,
-                              std::size_t count, std::size_t* firstFailed) {
+// Aligned to a cache line: where the linker put the loop below moved the
+// batch's time by up to a quarter from one build to the next.
+[[nodiscard, gnu::aligned(64)]] int dnsToDevIds(DnToDevId conversion, const char* dns,
+                                                std::size_t dnsLength, char delimiter,
+                                                std::uint32_t* deviceIds, int* statuses,
+                                                std::size_t count, std::size_t* firstFailed) {
   // Refused before anything is read or written: no array of more IDs than
   // the bound has a size that size_t holds.
   std::string_view text;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "Interruptions.h"
 #include "Messages.h"
 #include "OutputBuffer.h"
@@ -37,30 +37,6 @@ class ReadError : public std::system_error {
   using std::system_error::system_error;
 };
 
-// Bytes whose growth is left uninitialised: a read fills them at once, and
-// zeroing every chunk's room first would cost the reading thread, which sets
-// the pace, a pass over all of the input.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitialisedAllocator<U>;
-  };
-  UninitialisedAllocator() = default;
-  template <typename U>
-  explicit UninitialisedAllocator(const UninitialisedAllocator<U>& /*other*/) noexcept {}
-
-  template <typename U>
-  void construct(U* place) noexcept {
-    ::new (static_cast<void*>(place)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* place, Args&&... args) {
-    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-  }
-};
-using Bytes = std::vector<char, UninitialisedAllocator<char>>;
-
 // Lines of the input, as one read gave them.
 struct Chunk {
   // A line longer than kMaxLineLength ended just before `text`; its bytes
@@ -68,7 +44,7 @@ struct Chunk {
   bool afterLongLine = false;
   // Whole lines, each ending with "\n" except the last line of an input that
   // does not end with one.
-  Bytes text;
+  ByteBuffer text;
 
   [[nodiscard]] bool empty() const { return !afterLongLine && text.empty(); }
 };
@@ -91,7 +67,7 @@ class ChunkReader {
  private:
   int fd_;
   std::size_t readSize_;
-  Bytes partial_;            // the start of a line that has not ended yet
+  ByteBuffer partial_;       // the start of a line that has not ended yet
   bool inLongLine_ = false;  // dropping the rest of a line that is too long
   bool atEnd_ = false;
 };
@@ -113,12 +89,11 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
   }
 }
 
-// The length of the line from `begin` to `end`, without its line end: a
-// carriage return just before `end` is left out, whether a newline follows
-// (CR LF) or may still follow in the next read.
-[[nodiscard]] std::size_t lineLength(Bytes::const_iterator begin, Bytes::const_iterator end) {
-  const auto length = static_cast<std::size_t>(end - begin);
-  return length > 0 && *(end - 1) == '\r' ? length - 1 : length;
+// The length of `line`, without its line end: a carriage return at its end
+// is left out, whether a newline follows (CR LF) or may still follow in the
+// next read.
+[[nodiscard]] std::size_t lineLength(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
 }
 
 ChunkReader::ChunkReader(int fd, std::size_t readSize)
@@ -126,8 +101,8 @@ ChunkReader::ChunkReader(int fd, std::size_t readSize)
 
 bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting) {
   chunk.afterLongLine = false;
-  Bytes& text = chunk.text;
-  text.assign(partial_.begin(), partial_.end());
+  ByteBuffer& text = chunk.text;
+  text.assign(partial_.view());
   partial_.clear();
   if (atEnd_) {
     text.clear();
@@ -136,15 +111,15 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
 
   if (!inputReady(fd_)) beforeWaiting();
   const std::size_t kept = text.size();
-  text.resize(kept + readSize_);
+  char* const room = text.room(readSize_);
   std::size_t count = 0;
   try {
-    count = readSome(fd_, text.data() + kept, readSize_);
+    count = readSome(fd_, room, readSize_);
   } catch (const std::system_error& error) {
     text.clear();
     throw ReadError(error.code());
   }
-  text.resize(kept + count);
+  text.commit(room + count);
   if (count == 0) {
     atEnd_ = true;
     // An interrupted run converts no more; at the true end, the last line
@@ -166,23 +141,23 @@ bool ChunkReader::next(Chunk& chunk, const std::function<void()>& beforeWaiting)
 
   // Only the first line of `text` can be longer than the cap: what follows
   // its end came in this one read.
-  const auto firstLineEnd =
-      std::find(text.begin() + static_cast<std::ptrdiff_t>(kept), text.end(), '\n');
-  if (inLongLine_ || lineLength(text.begin(), firstLineEnd) > kMaxLineLength) {
-    if (firstLineEnd == text.end()) {
+  const std::string_view read = text.view();
+  const std::size_t firstLineEnd = read.find('\n', kept);
+  if (inLongLine_ || lineLength(read.substr(0, firstLineEnd)) > kMaxLineLength) {
+    if (firstLineEnd == std::string_view::npos) {
       inLongLine_ = true;
       text.clear();
       return true;
     }
     inLongLine_ = false;
     chunk.afterLongLine = true;
-    text.erase(text.begin(), firstLineEnd + 1);
+    text.eraseFront(firstLineEnd + 1);
   }
 
   // The chunk ends after its last newline; the rest starts the next one.
-  const auto lastLineEnd = std::find(text.rbegin(), text.rend(), '\n').base();
-  partial_.assign(lastLineEnd, text.end());
-  text.erase(lastLineEnd, text.end());
+  const std::size_t lastLineEnd = text.view().rfind('\n') + 1;  // 0 when there is none
+  partial_.assign(text.view().substr(lastLineEnd));
+  text.truncate(lastLineEnd);
   return true;
 }
 
@@ -197,7 +172,7 @@ struct ChunkWork {
   };
 
   Chunk input;
-  std::string output;
+  ByteBuffer output;
   std::vector<FailedLine> failures;
   std::size_t lines = 0;
   // Set by the worker under the pool's lock once the fields above are final.
@@ -218,19 +193,46 @@ struct ChunkWork {
 // for each line that failed, as soon as it has.
 template <typename OnFailure>
 void convertChunk(ValueConverter& values, ChunkWork& work, OnFailure&& onFailure) {
+  ByteBuffer& output = work.output;
+  std::size_t lines = 0;
   if (work.input.afterLongLine) {
-    onFailure(ChunkWork::FailedLine{++work.lines, ValueConverter::Failure::kLineTooLong, {}});
-    work.output += '\n';
+    onFailure(ChunkWork::FailedLine{++lines, ValueConverter::Failure::kLineTooLong, {}});
+    output.push_back('\n');
   }
-  const Bytes& text = work.input.text;
-  forEachLine(std::string_view(text.data(), text.size()), [&](std::string_view line) {
-    ++work.lines;
-    const ValueConverter::Failure failure = values.convert(line, work.output);
-    if (failure != ValueConverter::Failure::kNone) {
-      onFailure(ChunkWork::FailedLine{work.lines, failure, line});
-    }
-    work.output += '\n';
+  // Results are written through `out` into room reserved a step at a time:
+  // a local that no store of a result can change, where the text's own
+  // length would be stored and read back for every line.
+  constexpr std::size_t kStep = std::size_t{64} << 10;
+  char* out = output.room(kStep);
+  char* room = out + kStep;
+  const auto reserveStep = [&] {
+    out = output.room(kStep);
+    room = out + kStep;
+  };
+  const ByteBuffer& text = work.input.text;
+  values.withConversionInPlace([&](const auto& convertInPlace) {
+    forEachLine(text.view(), [&](std::string_view line) {
+      ++lines;
+      // A result and its "\n".
+      if (static_cast<std::size_t>(room - out) <= kInPlaceMax) {
+        output.commit(out);
+        reserveStep();
+      }
+      if (char* const end = convertInPlace(line, out)) {
+        out = end;
+      } else {
+        output.commit(out);
+        const ValueConverter::Failure failure = values.convert(line, output);
+        if (failure != ValueConverter::Failure::kNone) {
+          onFailure(ChunkWork::FailedLine{lines, failure, line});
+        }
+        reserveStep();
+      }
+      *out++ = '\n';
+    });
   });
+  output.commit(out);
+  work.lines = lines;
 }
 
 // Writes the results of a chunk after what `output` holds. Those of a large
@@ -267,7 +269,7 @@ void writeResults(OutputBuffer& output, std::string_view results) {
         reportFailure(linesBefore + line.line, line.failure, line.value);
       });
       linesBefore += work.lines;
-      writeResults(output, work.output);
+      writeResults(output, work.output.view());
     }
   } catch (const ReadError& error) {
     output.flush();
@@ -293,13 +295,14 @@ void convertChunkForLater(ValueConverter& values, ChunkWork& work) {
 
 // A fixed set of threads that convert the chunks handed to them, the oldest
 // first, each with a value converter of its own; the converter's conversions
-// take no lock. Where no thread can be started at all, a chunk is converted
-// on the calling thread when it is handed over.
+// take no lock. The calling thread converts them too, while it waits for one
+// (waitFor). Where no thread can be started at all, a chunk is converted on
+// the calling thread when it is handed over.
 class ChunkConverters {
  public:
   ChunkConverters(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                   unsigned threads)
-      : converter_(converter), conversion_(conversion) {
+      : converter_(converter), conversion_(conversion), callerValues_(converter, conversion) {
     startThreadsWithoutInterrupts([&] {
       try {
         while (threads_.size() < threads) {
@@ -325,8 +328,7 @@ class ChunkConverters {
   // Has `work` converted. REQUIRES: `work` stays put until waitFor(work).
   void convert(ChunkWork& work) {
     if (threads_.empty()) {
-      ValueConverter values(converter_, conversion_);
-      convertChunkForLater(values, work);
+      convertChunkForLater(callerValues_, work);
       work.converted = true;
       return;
     }
@@ -337,15 +339,36 @@ class ChunkConverters {
     queued_.notify_one();
   }
 
-  // Waits until `work` is converted; rethrows what converting it threw.
+  // Waits until `work` is converted, converting the chunks still queued
+  // meanwhile; rethrows what converting `work` threw. A calling thread that
+  // only slept here would, once woken, wait for a processor that the threads
+  // keep busy until the queue runs dry: each time the chunks it reads come
+  // late, and the threads wait for them in turn.
   void waitFor(ChunkWork& work) {
     std::unique_lock<std::mutex> lock(mutex_);
-    converted_.wait(lock, [&] { return work.converted; });
+    while (!work.converted) {
+      if (queue_.empty()) {
+        converted_.wait(lock);
+      } else {
+        convertOldestQueued(callerValues_, lock);
+      }
+    }
     lock.unlock();
     if (work.error) std::rethrow_exception(work.error);
   }
 
  private:
+  // Converts the oldest queued chunk with `values`, `lock` released
+  // meanwhile. REQUIRES: `lock` holds mutex_, and a chunk is queued.
+  void convertOldestQueued(ValueConverter& values, std::unique_lock<std::mutex>& lock) {
+    ChunkWork& work = *queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    convertChunkForLater(values, work);
+    lock.lock();
+    work.converted = true;
+  }
+
   // Stops the threads once each has finished its chunk; chunks still queued
   // are left unconverted.
   void stop() {
@@ -363,12 +386,7 @@ class ChunkConverters {
     for (;;) {
       queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
-      ChunkWork& work = *queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      convertChunkForLater(values, work);
-      lock.lock();
-      work.converted = true;
+      convertOldestQueued(values, lock);
       // Only the reading thread waits for chunks.
       converted_.notify_one();
     }
@@ -382,6 +400,7 @@ class ChunkConverters {
   std::deque<ChunkWork*> queue_;
   bool stopping_ = false;
   std::deque<ValueConverter> values_;  // one for each thread, which it alone uses
+  ValueConverter callerValues_;        // the calling thread's
   std::vector<std::thread> threads_;
 };
 
@@ -426,7 +445,7 @@ class Pipeline {
     }
     failed_ = failed_ || !work.failures.empty();
     linesBefore_ += work.lines;
-    writeResults(output_, work.output);
+    writeResults(output_, work.output.view());
     spare_.push_back(std::move(inFlight_.front()));
     inFlight_.pop_front();
   }
@@ -452,12 +471,14 @@ class Pipeline {
 
 // On `workers` threads, a chunk of lines each, the converter's conversions
 // taking no lock; results and messages are written in input order, a chunk at
-// a time.
+// a time. The calling thread, which reads and writes, is one of them: it
+// converts while it waits for a chunk to write, so that no more threads want
+// a processor than there are.
 [[nodiscard]] bool convertBatchInParallel(vORNsac::ProductResourceIDConvert& converter,
                                           Conversion conversion, unsigned workers) {
   // Twice as many chunks as threads: while the reading thread writes one
   // and reads the next, every worker has one to convert and one waiting.
-  Pipeline pipeline(converter, conversion, workers, std::size_t{2} * workers);
+  Pipeline pipeline(converter, conversion, workers - 1, std::size_t{2} * workers);
   ChunkReader input(kStandardInput);
   bool readFailed = false;
   try {

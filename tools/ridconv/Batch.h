@@ -27,7 +27,8 @@ inline constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 // chunk of lines at a time, the converter's conversions taking no lock; at
 // most twice as many chunks as threads are read and not yet written, so
 // memory stays bounded whatever the input. Results and messages are written
-// in input order, a chunk at a time, by the calling thread, which reads.
+// in input order, a chunk at a time, by the calling thread, which reads, and
+// which is one of the threads that convert.
 [[nodiscard]] bool convertBatch(vORNsac::ProductResourceIDConvert& converter, Conversion conversion,
                                 bool tracing);
 

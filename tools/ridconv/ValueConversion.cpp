@@ -1,10 +1,11 @@
 #include "ValueConversion.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <system_error>
 
 #include "Batch.h"
-#include "DeviceIdDn.h"
 #include "DnParsing.h"
 #include "Messages.h"
 #include "StandardStreams.h"
@@ -15,82 +16,90 @@ namespace ridconv {
 
 namespace {
 
-constexpr std::uint64_t kMaxDeviceId = 0xFFFFFFFF;
-
-// The value of a hex digit, or -1.
-[[nodiscard]] int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Both parsers check the value after every digit, so that leading zeros never
-// overflow and input of any length stays cheap. Decimal is the batch case and
-// has a loop of its own.
-[[nodiscard]] std::optional<std::uint32_t> parseDecimal(std::string_view digits) {
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    const auto digit = static_cast<unsigned char>(c - '0');
-    if (digit > 9) return std::nullopt;
-    value = value * 10 + digit;
-    if (value > kMaxDeviceId) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-[[nodiscard]] std::optional<std::uint32_t> parseHex(std::string_view digits) {
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    const int digit = hexDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > kMaxDeviceId) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+// Writes `id` in unsigned decimal at `out`, which has room for it; returns
+// the end of what it wrote.
+[[nodiscard]] char* writeDeviceId(std::uint32_t id, char* out) {
+  constexpr std::size_t kDigitsMax = 10;
+  static_assert(kDigitsMax <= kInPlaceMax);
+  return std::to_chars(out, out + kDigitsMax, id).ptr;
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> parseDeviceId(std::string_view text) {
-  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    if (text.empty()) return std::nullopt;
-    return parseHex(text);
-  }
-  if (text.empty()) return std::nullopt;
-  return parseDecimal(text);
+std::int64_t parseDeviceId(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  // from_chars takes no sign, no blanks and no prefix, needs a digit, and
+  // fails on a value past the type's range however many leading zeros it has.
+  std::uint32_t id = 0;
+  const auto read =
+      hex ? std::from_chars(text.data() + 2, end, id, 16) : std::from_chars(text.data(), end, id);
+  if (read.ec != std::errc() || read.ptr != end) return kBadDeviceId;
+  return id;
 }
 
-void appendDeviceId(std::string& text, std::uint32_t id) {
-  char digits[10];
-  const auto result = std::to_chars(digits, digits + sizeof digits, id);
-  text.append(digits, result.ptr);
+// Each of the two below is a batch's whole work for a line, called once a
+// line: flattened, they take no call of their own for the reading and the
+// writing, which cost less than the calls would; aligned to a cache line,
+// they take as long wherever the linker puts them (one place cost a run of
+// devid2fdn 8 % more than another).
+
+[[gnu::flatten, gnu::aligned(64)]] char* writeDnOfDeviceId(std::string_view text, char* out) {
+  const std::int64_t id = parseDeviceId(text);
+  if (id == kBadDeviceId) return nullptr;
+  // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and neither
+  // fails nor traces (the class's promise, ProductResourceIDConvert.h).
+  // The writer's array is of char, whose objects may be written through it.
+  return out + shared::writeDeviceIdDn(static_cast<std::uint32_t>(id),
+                                       *reinterpret_cast<shared::DeviceIdDn*>(out));
+}
+
+[[gnu::flatten, gnu::aligned(64)]] char* writeDeviceIdOfDn(std::string_view dn,
+                                                           std::string_view separator, char* out) {
+  // The class reads a DN with this same routine and, as it promises
+  // (ProductResourceIDConvert.h), traces and calls a service only when it
+  // fails, so a DN it takes is read here as it is, without the copy into a
+  // std::string that its members take.
+  const std::int64_t id = shared::dn::deviceIdOfDn(dn, separator);
+  if (id == shared::dn::kNoDeviceIdNumber) return nullptr;
+  return writeDeviceId(static_cast<std::uint32_t>(id), out);
 }
 
 // --- one value ---------------------------------------------------------------
 
 ValueConverter::ValueConverter(vORNsac::ProductResourceIDConvert& converter, Conversion conversion)
-    : converter_(converter), conversion_(conversion), separator_(converter.GetNEDNSeparator()) {}
+    : converter_(converter),
+      conversion_(conversion),
+      readsDeviceIds_(conversion == Conversion::kFdn2DevId ||
+                      conversion == Conversion::kResDn2DevId),
+      separator_(converter.GetNEDNSeparator()) {}
 
 // The members' buffers are reused from one value to the next, so that a
 // batch allocates nothing per line once they have grown to its longest.
-ValueConverter::Failure ValueConverter::convert(std::string_view value, std::string& output) {
-  if (takesDeviceIds(conversion_)) {
-    const std::optional<std::uint32_t> id = parseDeviceId(value);
-    if (!id) return Failure::kNotADeviceId;
-    // AdpDevID2FDN and AdpDevID2ResDN write this DN for every ID, and
-    // neither fails nor traces (the class's promise, ProductResourceIDConvert.h).
-    shared::DeviceIdDn dn;
-    output.append(dn, shared::writeDeviceIdDn(*id, dn));
+ValueConverter::Failure ValueConverter::convert(std::string_view value, ByteBuffer& output) {
+  char* const at = output.room(kInPlaceMax);
+  char* const end =
+      withConversionInPlace([&](const auto& convertInPlace) { return convertInPlace(value, at); });
+  if (end != nullptr) {
+    output.commit(end);
     return Failure::kNone;
   }
+  if (takesDeviceIds(conversion_)) return Failure::kNotADeviceId;
 
-  if (conversion_ == Conversion::kFdn2DevId || conversion_ == Conversion::kResDn2DevId) {
-    return readDeviceId(value, output);
-  }
+  // The class gives the answer for a DN that the reading in place refuses,
+  // and traces why.
   input_.assign(value);
   switch (conversion_) {
+    case Conversion::kFdn2DevId:
+    case Conversion::kResDn2DevId: {
+      unsigned int id = 0;
+      const int code = conversion_ == Conversion::kFdn2DevId
+                           ? converter_.AdpFDN2DevID(input_, id)
+                           : converter_.AdpResDN2DevID(input_, id);
+      if (code != 0) return Failure::kNoDeviceId;
+      output.commit(writeDeviceId(id, at));
+      return Failure::kNone;
+    }
     case Conversion::kResDn2Fdn:
     case Conversion::kFdn2ResDn: {
       const int code = conversion_ == Conversion::kResDn2Fdn
@@ -106,26 +115,6 @@ ValueConverter::Failure ValueConverter::convert(std::string_view value, std::str
     default:
       return Failure::kNotConverted;
   }
-}
-
-ValueConverter::Failure ValueConverter::readDeviceId(std::string_view dn, std::string& output) {
-  // The class reads a DN with this same routine and, as it promises
-  // (ProductResourceIDConvert.h), traces and calls a service only when it
-  // fails, so a DN it takes is read here as it is, without the copy into a
-  // std::string that its members take.
-  const std::int64_t number = shared::dn::deviceIdOfDn(dn, separator_);
-  if (number != shared::dn::kNoDeviceIdNumber) {
-    appendDeviceId(output, static_cast<std::uint32_t>(number));
-    return Failure::kNone;
-  }
-  // The class gives the answer for a DN it refuses, and traces why.
-  input_.assign(dn);
-  unsigned int id = 0;
-  const int code = conversion_ == Conversion::kFdn2DevId ? converter_.AdpFDN2DevID(input_, id)
-                                                         : converter_.AdpResDN2DevID(input_, id);
-  if (code != 0) return Failure::kNoDeviceId;
-  appendDeviceId(output, id);
-  return Failure::kNone;
 }
 
 std::string_view describe(ValueConverter::Failure failure) {
@@ -156,7 +145,7 @@ void LineConverter::convert(LineNumber lineNumber, std::string_view value) {
   line_.clear();
   const ValueConverter::Failure failure = converter_.convert(value, line_);
   if (failure == ValueConverter::Failure::kNone) {
-    output_.writeLine(line_);
+    output_.writeLine(line_.view());
     return;
   }
   fail(lineNumber, failure, value);
