@@ -1,7 +1,7 @@
 /*
  * The platform part of jni.h for Windows, which Debian's JDK does not ship:
  * the glue for Windows is cross-built against the JDK's own jni.h and this.
- * As the JNI specification has it for Windows: functions are exported from
+ * As the JNI documentation has it for Windows: functions are exported from
  * the DLL, JNI calls are __stdcall (which only 32-bit x86 tells from the
  * default convention), jint is 32 bits, jlong 64, jbyte signed.
  */
